@@ -1,0 +1,6 @@
+// Placeholder until this part is built.
+#include "catalogue/select_remote.h"
+
+namespace hauler {
+void SelectRemoteFiles(Context&, bool) {}
+}  // namespace hauler

@@ -1,0 +1,17 @@
+// The three drivers of a run.
+#pragma once
+
+#include "profiles/context.h"
+
+namespace hauler {
+
+// Walk every station profile; in check mode ends with ExitProgram.
+void ForwardingPass(Context& ctx);
+
+// Remove the first record of the queue of the call in argument 2.
+void QueuePop(Context& ctx);
+
+// The interactive main menu; ends through EINDE.
+[[noreturn]] void MainMenu(Context& ctx);
+
+}  // namespace hauler

@@ -1,0 +1,6 @@
+// Placeholder until this part is built.
+#include "core/drivers.h"
+
+namespace hauler {
+void QueuePop(Context&) {}
+}  // namespace hauler

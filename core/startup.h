@@ -1,0 +1,23 @@
+// Start-up, run modes and home directories.
+#pragma once
+
+#include <string>
+
+#include "profiles/context.h"
+
+namespace hauler {
+
+// First argument cut to 8, upper-cased; "X" without arguments.
+std::string ModeArgumentOf(const Process& proc);
+
+// Sets modeArgument, interactive/unattended and runMode.
+void ChooseRunMode(Context& ctx);
+
+void DrawLogo(Context& ctx);
+void ReadHomeDirs(Context& ctx);
+
+// The whole run after the layers are up: mode choice, home directories,
+// the driver. Ends by throwing ExitRequest (or IoError).
+[[noreturn]] void RunHauler(Context& ctx);
+
+}  // namespace hauler

@@ -1,0 +1,42 @@
+// The clock: today's date, the hour, and real waits.
+#pragma once
+
+#include <atomic>
+
+namespace hauler {
+
+struct Date {
+  int year = 1980;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual Date Today() const = 0;
+  virtual int Hour() const = 0;  // 0..23
+  virtual void SleepMs(int ms) = 0;
+};
+
+// The system's local time; sleeps for real.
+class SystemClock : public Clock {
+ public:
+  Date Today() const override;
+  int Hour() const override;
+  void SleepMs(int ms) override;
+};
+
+// A clock that stands still; waits take no time (tests).
+class FixedClock : public Clock {
+ public:
+  FixedClock(Date d, int hour) : date(d), hour(hour) {}
+  Date Today() const override { return date; }
+  int Hour() const override { return hour; }
+  void SleepMs(int ms) override { slept += ms; }
+  Date date;
+  int hour;
+  long long slept = 0;
+};
+
+}  // namespace hauler

@@ -1,0 +1,176 @@
+// DOS paths on the host: drive mapping, case-insensitive lookup, DOS-style
+// directory searches, text files with CR LF lines, replace by rename.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hauler {
+
+// Attribute bits of a directory entry, as DOS numbers them.
+enum : std::uint8_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrVolume = 0x08,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+  kAttrAny = 0x3F,
+};
+
+// DOS error numbers used as exit codes of a run-time I/O error.
+enum : int {
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosTooManyFiles = 4,
+  kDosAccessDenied = 5,
+  kDosReadError = 100,
+  kDosWriteError = 101,
+};
+
+// A failed file operation. Only main() (and tests) catch it: the program
+// then ends with the DOS error number as exit code.
+class IoError : public std::runtime_error {
+ public:
+  IoError(int code, std::string path, const std::string& what);
+  int code() const { return code_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  int code_;
+  std::string path_;
+};
+
+struct DirEntry {
+  std::string name;  // name as stored on the host
+  std::int64_t size = 0;
+  std::uint8_t attr = 0;
+};
+
+class TextWriter;
+
+// The file system as a DOS program sees it. Drives map to host directories;
+// a path is "X:\..." on a mapped drive or a host path beginning with "/".
+// Both "\" and "/" separate components.
+class DosFs {
+ public:
+  // drives: letter (upper case) -> host directory.
+  explicit DosFs(std::map<char, std::string> drives = {});
+  virtual ~DosFs() = default;
+
+  // Drives from HAULER_DRIVE_A .. HAULER_DRIVE_Z of the environment.
+  static std::map<char, std::string> DrivesFromEnvironment();
+
+  const std::map<char, std::string>& drives() const { return drives_; }
+
+  // The host path of a DOS path. Every existing component is matched
+  // case-insensitively (an exact match first); components that do not
+  // exist keep the name as given. nullopt for an unmapped drive or a
+  // relative path that cannot be placed.
+  std::optional<std::string> ToHost(std::string_view dosPath) const;
+
+  // The DOS path of a host path: "X:\..." when it lies under a mapped
+  // drive, else the host path unchanged.
+  std::string ToDos(std::string_view hostPath) const;
+
+  // Directory search: pattern is a path whose last component may hold
+  // "*" and "?". Returns the matching entries in ascending order of their
+  // upper-cased names. Directories, hidden and system entries are returned
+  // only when the mask holds their bit; ordinary files always. "." and ".."
+  // come first when the mask admits directories and the directory is not a
+  // drive's root. A missing directory gives no entries.
+  virtual std::vector<DirEntry> Search(std::string_view pattern,
+                                       std::uint8_t attrMask) const;
+
+  // First entry of Search, if any.
+  std::optional<DirEntry> FindFirst(std::string_view pattern,
+                                    std::uint8_t attrMask) const;
+
+  // An ordinary file (found with mask archive) of that name exists.
+  bool FileExists(std::string_view path) const;
+
+  // Attributes of one entry, nullopt when it does not exist.
+  std::optional<std::uint8_t> Attributes(std::string_view path) const;
+
+  // DOS text file: lines end at LF, CR LF or a lone CR; Ctrl-Z ends the
+  // text; a line longer than limit is cut and its rest skipped. A missing
+  // file throws IoError (2); a read failure IoError (100).
+  virtual std::vector<std::string> ReadLines(std::string_view path,
+                                             std::size_t limit = 255) const;
+
+  // The whole file as bytes (help file). nullopt when it does not exist.
+  std::optional<std::string> ReadBytes(std::string_view path) const;
+
+  // Create (truncate) or append; failures throw IoError.
+  TextWriter Create(std::string_view path) const;
+  TextWriter Append(std::string_view path) const;
+
+  // Delete a file; failure (missing, directory, ...) throws IoError.
+  virtual void Delete(std::string_view path) const;
+
+  // Rename from over to in one step (to may exist). Throws IoError.
+  virtual void Rename(std::string_view from, std::string_view to) const;
+
+  // Current drive and directory: "X:\DIR" when the working directory lies
+  // under a mapped drive, else the host path.
+  std::string CurrentDir() const;
+
+  // Current directory of a drive: the working directory when it lies on
+  // that drive, else the drive's root "X:\".
+  std::string CurrentDirOf(char drive) const;
+
+  // Change the working directory (and with it the current drive).
+  // Throws IoError (3) when the directory does not exist.
+  void ChangeDir(std::string_view dosPath) const;
+
+  // Letters of the mapped drives, ascending.
+  std::vector<char> MappedDrives() const;
+
+ private:
+  std::map<char, std::string> drives_;
+};
+
+// A text file open for writing. Lines are written with CR LF. Close()
+// flushes the file to disk; a write or close failure throws IoError (101).
+class TextWriter {
+ public:
+  TextWriter() = default;
+  TextWriter(std::FILE* f, std::string dosPath);
+  TextWriter(TextWriter&& other) noexcept;
+  TextWriter& operator=(TextWriter&& other) noexcept;
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+  ~TextWriter();  // closes quietly when still open
+
+  bool is_open() const { return file_ != nullptr; }
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text = {});
+  void Close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;
+};
+
+// Write lines to the temporary sibling temp, flush it, rename it over
+// target in one step.
+void ReplaceFile(const DosFs& fs, std::string_view target,
+                 std::string_view temp, const std::vector<std::string>& lines);
+
+// True when path names an existing directory (any case, with or without
+// the trailing backslash). Roots of mapped drives and "/" count.
+bool DirExists(const DosFs& fs, std::string_view path);
+
+// Create path empty unless an ordinary file of that name exists.
+void EnsureFileExists(const DosFs& fs, std::string_view path);
+
+// DOS pattern match ("*", "?", "*.*" matches every name), case-insensitive.
+bool MatchDosPattern(std::string_view pattern, std::string_view name);
+
+}  // namespace hauler

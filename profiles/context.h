@@ -1,0 +1,77 @@
+// The program-wide state of one run, owned here and passed by reference to
+// every operation of the station layer and the core.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/dosfs.h"
+#include "platform/process.h"
+#include "profiles/station_profile.h"
+#include "ui/console.h"
+
+namespace hauler {
+
+enum class RunMode { kInteractive, kCheck, kQueuePop };
+
+struct HomeDirs {
+  std::string kxDir;      // upper case, no blanks, ends in "\"
+  std::string remDir;
+  std::string haulerDir;
+};
+
+// Counters of one station's turn, shared by the upload walk and the queue
+// conversion. 64-bit so that large sizes cannot wrap under the limit.
+struct PassCounters {
+  std::int64_t files = 0;
+  std::int64_t bytes = 0;
+  std::int64_t actions = 0;
+};
+
+struct PaneCursor {
+  int x = 1, y = 1;
+};
+
+// The do-file handle: bound to KXDIR + call + ".KXD" by the pass.
+struct DoFile {
+  std::string path;
+  TextWriter out;
+  void Line(std::string_view text) { out.WriteLine(text); }
+};
+
+struct Context {
+  Context(Console& c, DosFs& f, Clock& k, Process& p)
+      : con(c), fs(f), clock(k), proc(p) {}
+
+  Console& con;
+  DosFs& fs;
+  Clock& clock;
+  Process& proc;
+
+  // Start-up and run mode.
+  std::string modeArgument;
+  RunMode runMode = RunMode::kInteractive;
+  bool interactive = true;
+  bool unattended = false;
+  HomeDirs home;
+  std::string startDir;
+  int startCursorX = 1, startCursorY = 1;
+
+  // The current station.
+  StationProfile profile;
+
+  // The forwarding pass.
+  PassCounters pass;
+  PaneCursor leftPane, rightPane;
+  DoFile doFile;
+  bool newFiles = false;        // set by CheckNewEntries
+  DirEntry currentUpload;       // the upload walk's current search record
+};
+
+// Ends the run through the orderly exit: start directory back, cursor
+// shown, (interactive) the start-up window closed, cursor to its start
+// position. Throws ExitRequest{0}.
+[[noreturn]] void ExitProgram(Context& ctx, bool interactive);
+
+}  // namespace hauler

@@ -1,0 +1,17 @@
+// Loading and showing the station profile <CALL>.KXM.
+#pragma once
+
+#include <string_view>
+
+#include "profiles/context.h"
+
+namespace hauler {
+
+// Load HAULERDIR + file name into ctx.profile; a structure or program-type
+// error ends the run (ExitProgram).
+void LoadStationProfile(Context& ctx, std::string_view path);
+
+// The profile panel, written into the current text window.
+void ShowStationProfile(Context& ctx);
+
+}  // namespace hauler

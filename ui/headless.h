@@ -1,0 +1,45 @@
+// Headless console backend: the screen lives in memory only; waits take no
+// time; keys and clicks come from a key script.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ui/console.h"
+
+namespace hauler {
+
+// One token of a key script.
+struct ScriptToken {
+  enum Kind { kKey, kClick, kRightClick };
+  Kind kind = kKey;
+  std::uint16_t key = 0;
+  int col = 0, row = 0;  // 1-based for clicks
+};
+
+// Parse a key script (one token a line; blank and "#" lines skipped; a
+// line starting with '"' types the rest). Unknown tokens throw
+// std::runtime_error naming the line.
+std::vector<ScriptToken> ParseKeyScript(const std::string& text);
+
+class HeadlessBackend : public ConsoleBackend {
+ public:
+  explicit HeadlessBackend(std::vector<ScriptToken> script = {});
+  void Present(const Screen&) override {}
+  bool KeyWaiting() override;
+  std::uint16_t ReadKey() override;
+  std::optional<MouseEvent> PollMouse() override;
+  void Delay(int ms) override { delayed += ms; }
+
+  long long delayed = 0;  // total of all waits asked for
+
+ private:
+  void Arm();  // a poll found nothing: the next token becomes waiting
+  std::deque<ScriptToken> script_;
+  std::deque<std::uint16_t> keys_;
+  std::deque<MouseEvent> mouse_;
+};
+
+}  // namespace hauler
