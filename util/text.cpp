@@ -1,0 +1,202 @@
+#include "util/text.h"
+
+#include <limits>
+
+namespace hauler {
+
+std::string Cut(std::string_view text, std::size_t n) {
+  return std::string(text.substr(0, n));
+}
+
+std::string IntToText(std::int64_t n) {
+  // Work in the unsigned domain so that the smallest value has a magnitude.
+  std::uint64_t mag =
+      n < 0 ? std::uint64_t(0) - std::uint64_t(n) : std::uint64_t(n);
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), char('0' + mag % 10));
+    mag /= 10;
+  } while (mag != 0);
+  if (n < 0) digits.insert(digits.begin(), '-');
+  return digits;
+}
+
+std::string ShortenLeft(std::string_view text, int n) {
+  if (static_cast<long long>(text.size()) <= n) return std::string(text);
+  if (n <= 1) return "~";
+  return "~" + std::string(text.substr(text.size() - std::size_t(n - 1)));
+}
+
+std::string TwoDigitText(unsigned n) {
+  std::string s = IntToText(n);
+  if (s.size() == 1) s.insert(s.begin(), '0');
+  return s;
+}
+
+std::string StripSpaces(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != ' ') out += c;
+  return out;
+}
+
+std::string UpperText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return out;
+}
+
+std::string BaseName8(std::string_view name) {
+  std::string_view head = name.substr(0, 8);
+  std::size_t dot = head.rfind('.');
+  if (dot != std::string_view::npos) head = head.substr(0, dot);
+  return std::string(head);
+}
+
+std::string FileNameOf(std::string_view path) {
+  std::size_t slash = path.rfind('\\');
+  if (slash == std::string_view::npos) return std::string(path);
+  return std::string(path.substr(slash + 1));
+}
+
+std::string NormaliseDir(std::string_view path) {
+  std::string p(path);
+  if (p.empty() || p.back() != '\\') p += '\\';
+  return UpperText(StripSpaces(p));
+}
+
+std::string ListingLine(std::string_view name, std::int64_t size) {
+  constexpr std::size_t kWidth = 21;
+  constexpr std::size_t kExtColumn = 9;  // zero-based column 10
+  std::string s = StripSpaces(name);
+  std::string line;
+  std::size_t dot = s.rfind('.');
+  if (dot == std::string::npos) {
+    line = s;
+    if (line.size() < kWidth) line.resize(kWidth, ' ');
+  } else {
+    line.assign(kWidth, ' ');
+    for (std::size_t i = 0; i < dot && i < kWidth; ++i) line[i] = s[i];
+    for (std::size_t i = dot + 1, col = kExtColumn;
+         i < s.size() && col < kWidth; ++i, ++col)
+      line[col] = s[i];
+  }
+  std::string t = IntToText(size);
+  std::size_t keep = line.size() > t.size() ? line.size() - t.size() : 0;
+  return line.substr(0, keep) + t;
+}
+
+namespace {
+
+// Optional sign, then decimal digits or "$" and hex digits, after leading
+// blanks. Anything else (a trailing blank too) is no number.
+bool ReadNumber(std::string_view text, std::int64_t& value) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  unsigned base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i == text.size()) return false;
+  // Magnitude limit: one past the largest positive value is allowed for the
+  // negative side.
+  constexpr std::int64_t kLimit =
+      std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1;
+  std::int64_t mag = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    unsigned d;
+    if (c >= '0' && c <= '9')
+      d = unsigned(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = unsigned(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = unsigned(c - 'A' + 10);
+    else
+      return false;
+    mag = mag * base + d;
+    if (mag > kLimit) return false;
+  }
+  value = negative ? -mag : mag;
+  return true;
+}
+
+}  // namespace
+
+std::int32_t TextToNumber(std::string_view text) {
+  std::int64_t v = 0;
+  if (!ReadNumber(text, v)) return 0;
+  if (v < std::numeric_limits<std::int32_t>::min() ||
+      v > std::numeric_limits<std::int32_t>::max())
+    return 0;
+  return std::int32_t(v);
+}
+
+std::int16_t TextToNumber16(std::string_view text) {
+  std::int32_t v = TextToNumber(text);
+  if (v < std::numeric_limits<std::int16_t>::min() ||
+      v > std::numeric_limits<std::int16_t>::max())
+    return 0;
+  return std::int16_t(v);
+}
+
+namespace {
+
+bool ForbiddenInName(char ch) {
+  unsigned char c = static_cast<unsigned char>(ch);
+  if (c <= 32 || c == 127) return true;  // blank and control characters
+  switch (c) {
+    case '"':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '?':
+    case '[':
+    case ']':
+    case '|':
+    case '/':
+    case '\\':
+    case ':':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+}  // namespace
+
+bool IsValidDosName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name)
+    if (ForbiddenInName(c)) return false;
+  return true;
+}
+
+bool IsValidDosPath(std::string_view path) {
+  if (path.empty()) return false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (IsSeparator(path[i])) {
+      start = i + 1;
+    } else if (ForbiddenInName(path[i])) {
+      return false;
+    }
+  }
+  return IsValidDosName(path.substr(start));
+}
+
+}  // namespace hauler
