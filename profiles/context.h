@@ -72,6 +72,10 @@ struct Context {
 // Ends the run through the orderly exit: start directory back, cursor
 // shown, (interactive) the start-up window closed, cursor to its start
 // position. Throws ExitRequest{0}.
+// The about line left on row 25 and printed after the terminal is given
+// back.
+std::string AboutLine();
+
 [[noreturn]] void ExitProgram(Context& ctx, bool interactive);
 
 }  // namespace hauler

@@ -1,0 +1,184 @@
+#include "core/startup.h"
+
+#include <array>
+#include <string>
+
+#include "core/drivers.h"
+#include "ui/windows.h"
+#include "util/text.h"
+
+namespace hauler {
+
+std::string ModeArgumentOf(const Process& proc) {
+  std::string arg = proc.ArgCount() == 0 ? "X" : Cut(proc.Arg(1), 8);
+  return Cut(UpperText(arg), 8);
+}
+
+void ChooseRunMode(Context& ctx) {
+  ctx.modeArgument = ModeArgumentOf(ctx.proc);
+  ctx.interactive = true;
+  ctx.unattended = false;
+  if ((!ctx.modeArgument.empty() && ctx.modeArgument[0] == 'C') ||
+      ctx.modeArgument == "EFC") {
+    ctx.interactive = false;
+    ctx.unattended = true;
+  }
+  if (ctx.modeArgument == "EFC")
+    ctx.runMode = RunMode::kQueuePop;
+  else if (!ctx.interactive)
+    ctx.runMode = RunMode::kCheck;
+  else
+    ctx.runMode = RunMode::kInteractive;
+}
+
+namespace {
+
+// The lettering of the logo: "HAULER" in block letters, 5 columns a letter
+// with one column between, on 7 rows. '#' is a full block.
+constexpr std::array<const char*, 7> kLettering = {
+    "#   #  ###  #   # #     ##### #### ",
+    "#   # #   # #   # #     #     #   #",
+    "#   # #   # #   # #     #     #   #",
+    "##### ##### #   # #     ####  #### ",
+    "#   # #   # #   # #     #     # #  ",
+    "#   # #   # #   # #     #     #  # ",
+    "#   # #   #  ###  ##### ##### #   #",
+};
+
+}  // namespace
+
+void DrawLogo(Context& ctx) {
+  Screen& s = ctx.con.screen;
+  s.Window(1, 1, 80, 25);
+  s.TextColor(14);
+  s.TextBackground(1);
+  constexpr int kInner = 41;
+  constexpr int kPicRows = 14;
+  // The picture: light shade, the letters in full blocks, each stroke with
+  // a medium-shade shadow in the cell to its right.
+  std::array<std::string, kPicRows> pic;
+  for (auto& row : pic) row.assign(kInner, static_cast<char>(176));
+  const int top = (kPicRows - static_cast<int>(kLettering.size())) / 2;
+  const int width = static_cast<int>(std::string(kLettering[0]).size());
+  const int left = (kInner - width - 1) / 2;
+  for (int r = 0; r < static_cast<int>(kLettering.size()); ++r) {
+    for (int c = 0; c < width; ++c) {
+      if (kLettering[r][c] != '#') continue;
+      pic[top + r][left + c] = static_cast<char>(219);
+    }
+  }
+  for (auto& row : pic) {
+    for (int c = kInner - 2; c >= 0; --c) {
+      if (row[c] == static_cast<char>(219) &&
+          row[c + 1] == static_cast<char>(176)) {
+        row[c + 1] = static_cast<char>(177);
+      }
+    }
+  }
+  for (int k = 1; k <= 16; ++k) {
+    std::string line;
+    if (k == 1) {
+      line = "\xDA" + std::string(kInner, '\xC4') + "\xBF";
+    } else if (k == 16) {
+      line = "\xC0" + std::string(kInner, '\xC4') + "\xD9";
+    } else {
+      line = "\xB3" + pic[k - 2] + "\xB3";
+    }
+    s.GotoXY(2, 2 + k);
+    s.Write(line);
+  }
+  s.GotoXY(2, 19);
+}
+
+namespace {
+
+[[noreturn]] void DirectoryFailure(Context& ctx, const std::string& text) {
+  if (ctx.interactive) {
+    StatusLine(ctx.con, "Druk ENTER voor einde.");
+    MessageBox(ctx.con, 48, 16, text);
+  }
+  ExitProgram(ctx, ctx.interactive);
+}
+
+void Wait(Context& ctx, int ms) {
+  if (ctx.interactive) ctx.con.Delay(ms);
+}
+
+void WriteInBox(Context& ctx, const std::string& text) {
+  if (ctx.interactive) ctx.con.screen.Write(text);
+}
+
+void PathBox(Context& ctx, int y1, const std::string& path, int width) {
+  if (!ctx.interactive) return;
+  DrawBox(ctx.con, 47, y1, 75, y1 + 2, 3, 14, "");
+  ctx.con.screen.Write(ShortenLeft(path, width));
+}
+
+}  // namespace
+
+void ReadHomeDirs(Context& ctx) {
+  if (ctx.interactive) {
+    MenuScreen(ctx.con, 1);
+    ctx.profile.call.clear();
+    DrawLogo(ctx);
+    StatusLine(ctx.con, "Even Geduld A.U.B.");
+    ctx.con.Delay(750);
+    DrawBox(ctx.con, 47, 3, 75, 5, 3, 14, "");
+    ctx.con.screen.Write("Systeem Parameters ");
+    ctx.con.Delay(1500);
+  }
+  std::string kx = ctx.proc.GetEnv("KXDIR");
+  if (kx.empty()) DirectoryFailure(ctx, "    'KXDIR'             NIET GEVONDEN");
+  WriteInBox(ctx, "..");
+  ctx.con.Delay(100);
+  ctx.home.kxDir = NormaliseDir(UpperText(kx));
+
+  std::string rem = ctx.proc.GetEnv("REMDIR");
+  if (rem.empty()) DirectoryFailure(ctx, "    'REMDIR'           NIET GEVONDEN");
+  WriteInBox(ctx, "..");
+  ctx.con.Delay(100);
+  ctx.home.remDir = NormaliseDir(UpperText(rem));
+
+  std::string hauler = ctx.proc.GetEnv("HAULERDIR");
+  ctx.home.haulerDir =
+      hauler.empty() ? ctx.home.kxDir : NormaliseDir(UpperText(hauler));
+  WriteInBox(ctx, "..");
+  ctx.con.Delay(100);
+
+  PathBox(ctx, 6, ctx.home.kxDir, 30);
+  if (!DirExists(ctx.fs, ctx.home.kxDir))
+    DirectoryFailure(ctx, "     'KXDIR'           BESTAAT NIET!");
+  Wait(ctx, 250);
+  PathBox(ctx, 9, ctx.home.remDir, 24);
+  if (!DirExists(ctx.fs, ctx.home.remDir))
+    DirectoryFailure(ctx, "    'REMDIR'           BESTAAT NIET!");
+  Wait(ctx, 250);
+  PathBox(ctx, 12, ctx.home.haulerDir, 24);
+  if (!DirExists(ctx.fs, ctx.home.haulerDir))
+    DirectoryFailure(ctx, "  'HAULERDIR'           BESTAAT NIET!");
+  Wait(ctx, 250);
+}
+
+void RunHauler(Context& ctx) {
+  ctx.con.windows.sound = false;
+  ctx.pass = {};
+  ChooseRunMode(ctx);
+  ctx.con.StartMouse();
+  ctx.con.HidePointer();
+  if (ctx.interactive) OpenWindow(ctx.con, 1, 1, 80, 24, 1, 0, "");
+  ReadHomeDirs(ctx);
+  switch (ctx.runMode) {
+    case RunMode::kQueuePop:
+      QueuePop(ctx);
+      if (!ctx.con.windows.entries.empty()) CloseWindow(ctx.con);
+      ExitProgram(ctx, false);
+    case RunMode::kCheck:
+      ForwardingPass(ctx);
+      ExitProgram(ctx, false);
+    case RunMode::kInteractive:
+      break;
+  }
+  MainMenu(ctx);
+}
+
+}  // namespace hauler

@@ -1,0 +1,27 @@
+# Installs what a fresh machine lacks for building and testing HAULER.
+# Sourced by scripts/test and scripts/demo.
+hauler_install_deps() {
+  local missing=()
+  command -v cmake >/dev/null 2>&1 || missing+=(cmake)
+  command -v g++ >/dev/null 2>&1 || missing+=(g++)
+  command -v make >/dev/null 2>&1 || missing+=(make)
+  command -v pkg-config >/dev/null 2>&1 || missing+=(pkg-config)
+  command -v tmux >/dev/null 2>&1 || missing+=(tmux)
+  command -v faketime >/dev/null 2>&1 || missing+=(faketime)
+  command -v clang-format >/dev/null 2>&1 || missing+=(clang-format)
+  [ -f /usr/include/ncursesw/ncurses.h ] || [ -f /usr/include/ncurses.h ] ||
+    missing+=(libncurses-dev)
+  pkg-config --exists ncursesw 2>/dev/null || missing+=(libncurses-dev)
+  [ -d /usr/include/gtest ] || missing+=(libgtest-dev googletest)
+  [ -d /usr/include/gmock ] || missing+=(libgmock-dev)
+  [ -d /usr/include/benchmark ] || missing+=(libbenchmark-dev)
+  locale -a 2>/dev/null | grep -qi 'c\.utf-\?8' || missing+=(locales)
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
