@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# ARGECHO: arguments joined by single blanks, CR LF, 254 of a long join.
+set -u
+bin="$1"
+fail=0
+expect() { # name, expected bytes (printf format), args...
+  local name="$1" want="$2"; shift 2
+  local got; got="$("$bin/argecho" "$@" | od -An -c | tr -s ' \n' ' ')"
+  local exp; exp="$(printf "$want" | od -An -c | tr -s ' \n' ' ')"
+  if [ "$got" = "$exp" ]; then echo "ok   $name"; else
+    echo "FAIL $name: got [$got] want [$exp]"; fail=1; fi
+}
+expect "no arguments" '\r\n'
+expect "one argument" 'abc\r\n' abc
+# The shell splits blanks and tabs as the DOS command line does.
+expect "runs of blanks and tabs" 'a b c\r\n' $(printf 'a   b\tc')
+expect "a long join gives its first 254" "$(printf 'x%.0s' $(seq 1 254))\\r\\n" "$(printf 'x%.0s' $(seq 1 300))"
+expect "255 exactly gives 254" "$(printf 'y%.0s' $(seq 1 254))\\r\\n" "$(printf 'y%.0s' $(seq 1 255))"
+if "$bin/argecho" a b >/dev/full 2>/dev/null; then
+  echo "FAIL write error gives non-zero"; fail=1
+else
+  echo "ok   write error gives non-zero"
+fi
+exit $fail

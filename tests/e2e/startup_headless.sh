@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Start-up of the built program on the headless console.
+set -u
+bin="$1"
+fail=0
+t="$(mktemp -d)"
+trap 'rm -rf "$t"' EXIT
+mkdir -p "$t/C/KX" "$t/C/REM" "$t/C/HAULER"
+check() { # name, condition result
+  if [ "$2" -eq 0 ]; then echo "ok   $1"; else echo "FAIL $1"; fail=1; fi
+}
+run() { env -u KXDIR -u REMDIR -u HAULERDIR HAULER_CONSOLE=headless \
+  HAULER_DRIVE_C="$t/C" "$@"; }
+
+# Check mode without KXDIR: exit 0, nothing written.
+before="$(find "$t" | sort)"
+out="$(cd "$t" && run "$bin/hauler" C 2>&1)"; rc=$?
+check "hauler C without KXDIR exits 0" $rc
+[ -z "$out" ] && [ "$(find "$t" | sort)" = "$before" ]; check "and writes nothing" $?
+
+# Check mode with the three directories.
+(cd "$t" && run KXDIR='C:\KX' REMDIR='C:\REM' HAULERDIR='C:\HAULER' "$bin/hauler" C >/dev/null 2>&1)
+check "hauler C with the three directories exits 0" $?
+
+# Interactive with REMDIR missing: the start-up boxes and the message box.
+printf 'Enter\n' >"$t/keys"
+(cd "$t" && run KXDIR='C:\KX' HAULER_KEYS="$t/keys" HAULER_SCREEN_LOG="$t/log" \
+  "$bin/hauler" >/dev/null 2>&1)
+check "interactive run with REMDIR missing ends with 0 after Enter" $?
+grep -q '┌─────────' "$t/log"; check "screen log shows the logo box" $?
+grep -q 'Systeem Parameters' "$t/log"; check "shows the Systeem Parameters box" $?
+grep -q 'C:\\KX\\' "$t/log"; check "shows the KXDIR box" $?
+grep -q "NIET GEVONDEN" "$t/log"; check "shows the message box" $?
+# Row 25 of a snapshot: every 26th line.
+awk 'NR % 26 == 25' "$t/log" | grep -q '■ Druk ENTER voor einde\.'
+check "row 25 says Druk ENTER voor einde." $?
+awk 'NR % 26 != 0' "$t/log" | awk '{ if (length($0) != 80) bad=1 } END { exit bad }'
+check "snapshot lines are 80 characters" $?
+
+# A key script that runs out ends the run instead of waiting.
+: >"$t/empty"
+(cd "$t" && timeout 20 env HAULER_CONSOLE=headless HAULER_KEYS="$t/empty" \
+  HAULER_DRIVE_C="$t/C" KXDIR='C:\KX' REMDIR='C:\REM' "$bin/hauler" >/dev/null 2>"$t/err")
+rc=$?
+[ $rc -ne 0 ] && [ $rc -ne 124 ]; check "used-up key script ends non-zero ($rc)" $?
+[ -s "$t/err" ]; check "and says so on stderr" $?
+exit $fail
