@@ -5,8 +5,8 @@ bin="$1"
 fail=0
 expect() { # name, expected bytes (printf format), args...
   local name="$1" want="$2"; shift 2
-  local got; got="$("$bin/argecho" "$@" | od -An -c | tr -s ' \n' ' ')"
-  local exp; exp="$(printf "$want" | od -An -c | tr -s ' \n' ' ')"
+  local got; got="$("$bin/argecho" "$@" | od -An -v -c | tr -s ' \n' ' ')"
+  local exp; exp="$(printf "$want" | od -An -v -c | tr -s ' \n' ' ')"
   if [ "$got" = "$exp" ]; then echo "ok   $name"; else
     echo "FAIL $name: got [$got] want [$exp]"; fail=1; fi
 }
