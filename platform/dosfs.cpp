@@ -1,0 +1,690 @@
+#include "platform/dosfs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "util/text.h"
+
+namespace hauler {
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+
+bool IsSep(char c) { return c == '\\' || c == '/'; }
+
+bool HasDrive(std::string_view p) {
+  return p.size() >= 2 && p[1] == ':' &&
+         ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
+}
+
+char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+std::vector<std::string> SplitComponents(std::string_view p) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : p) {
+    if (IsSep(c)) {
+      if (!cur.empty()) out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+// "." dropped, ".." takes one back (never above the root).
+std::vector<std::string> Normalise(const std::vector<std::string>& comps) {
+  std::vector<std::string> out;
+  for (const auto& c : comps) {
+    if (c == ".") continue;
+    if (c == "..") {
+      if (!out.empty()) out.pop_back();
+      continue;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string JoinHost(const std::string& root,
+                     const std::vector<std::string>& comps) {
+  std::string out = root;
+  for (const auto& c : comps) {
+    if (out.empty() || out.back() != '/') out += '/';
+    out += c;
+  }
+  return out.empty() ? "/" : out;
+}
+
+// An absolute, lexically clean host directory without trailing slash.
+std::string CleanHostDir(const std::string& dir) {
+  std::filesystem::path p(dir);
+  std::error_code ec;
+  if (p.is_relative()) p = std::filesystem::absolute(p, ec);
+  std::string s = p.lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+std::string RealPathOf(const std::string& p) {
+  char buf[PATH_MAX];
+  if (realpath(p.c_str(), buf)) return buf;
+  return p;
+}
+
+std::string Cwd() {
+  std::error_code ec;
+  auto p = std::filesystem::current_path(ec);
+  return ec ? std::string("/") : p.string();
+}
+
+// Components of host below root, when host lies at or under root.
+bool Below(const std::string& host, const std::string& root,
+           std::vector<std::string>& comps) {
+  if (root == "/") {
+    comps = SplitComponents(host);
+    return true;
+  }
+  if (host.compare(0, root.size(), root) != 0) return false;
+  if (host.size() > root.size() && host[root.size()] != '/') return false;
+  comps = SplitComponents(host.substr(root.size()));
+  return true;
+}
+
+// The existing entry of dir whose name equals name, ignoring the case of
+// a..z; an exact match first, then the smallest of the others.
+std::optional<std::string> MatchEntry(const std::string& dir,
+                                      const std::string& name) {
+  struct stat st;
+  std::string exact = JoinHost(dir, {name});
+  if (lstat(exact.c_str(), &st) == 0) return name;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> best;
+  std::string want = UpperText(name);
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    if (UpperText(n) == want && (!best || n < *best)) best = n;
+  }
+  closedir(d);
+  return best;
+}
+
+bool IsDirectory(const std::string& host) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ParentOf(const std::string& host) {
+  auto pos = host.rfind('/');
+  if (pos == std::string::npos) return ".";
+  if (pos == 0) return "/";
+  return host.substr(0, pos);
+}
+
+// The DOS error number of a failed open, delete or rename.
+int DosErrorOf(int err, const std::string& host, bool writing) {
+  switch (err) {
+    case ENOENT:
+      return IsDirectory(ParentOf(host)) ? kDosFileNotFound : kDosPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return kDosPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case EEXIST:
+    case EXDEV:
+    case ENOTEMPTY:
+      return kDosAccessDenied;
+    case EMFILE:
+    case ENFILE:
+      return kDosTooManyFiles;
+    case ENOSPC:
+    case EDQUOT:
+      return kDosWriteError;
+    default:
+      return writing ? kDosWriteError : kDosReadError;
+  }
+}
+
+[[noreturn]] void Fail(int code, std::string_view dosPath, const char* what,
+                       int err = 0) {
+  std::string msg = std::string(what) + " " + std::string(dosPath);
+  if (err != 0) msg += ": " + std::string(std::strerror(err));
+  throw IoError(code, std::string(dosPath), msg);
+}
+
+std::uint8_t AttrOf(const std::string& name, const struct stat& st) {
+  std::uint8_t a = 0;
+  if (S_ISDIR(st.st_mode))
+    a |= kAttrDirectory;
+  else
+    a |= kAttrArchive;
+  if (!(st.st_mode & S_IWUSR)) a |= kAttrReadOnly;
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..")
+    a |= kAttrHidden;
+  return a;
+}
+
+// An entry that a search with this mask returns: ordinary files always,
+// directories, hidden and system entries only when the mask holds the bit.
+bool Admitted(std::uint8_t attr, std::uint8_t mask) {
+  const std::uint8_t special = kAttrDirectory | kAttrHidden | kAttrSystem;
+  return (attr & special & ~mask) == 0;
+}
+
+bool HasWildcard(std::string_view s) {
+  return s.find_first_of("*?") != std::string_view::npos;
+}
+
+struct Resolved {
+  std::string host;
+  bool root = false;  // a drive's root or the host's "/"
+};
+
+}  // namespace
+
+IoError::IoError(int code, std::string path, const std::string& what)
+    : std::runtime_error(what), code_(code), path_(std::move(path)) {}
+
+DosFs::DosFs(std::map<char, std::string> drives) {
+  for (auto& [letter, dir] : drives)
+    if (!dir.empty()) drives_[UpperChar(letter)] = CleanHostDir(dir);
+}
+
+std::map<char, std::string> DosFs::DrivesFromEnvironment() {
+  std::map<char, std::string> out;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    std::string name = std::string("HAULER_DRIVE_") + c;
+    const char* v = std::getenv(name.c_str());
+    if (v && *v) out[c] = v;
+  }
+  return out;
+}
+
+namespace {
+
+// The drive whose root holds host (the deepest root when roots nest), with
+// the components below it. 0 when host lies on no mapped drive.
+char DriveOf(const std::map<char, std::string>& drives, const std::string& host,
+             std::vector<std::string>& comps) {
+  char found = 0;
+  std::size_t depth = 0;
+  for (const auto& [letter, root] : drives) {
+    for (const std::string& r : {root, RealPathOf(root)}) {
+      std::vector<std::string> c;
+      if (r == "/" || !Below(host, r, c)) continue;
+      std::size_t d = SplitComponents(r).size();
+      if (!found || d > depth) {
+        found = letter;
+        depth = d;
+        comps = c;
+      }
+    }
+  }
+  return found;
+}
+
+std::optional<Resolved> Resolve(const std::map<char, std::string>& drives,
+                                std::string_view dosPath) {
+  if (dosPath.empty()) return std::nullopt;
+  std::string root;
+  std::vector<std::string> comps;
+  std::string_view rest = dosPath;
+  if (HasDrive(dosPath)) {
+    char letter = UpperChar(dosPath[0]);
+    auto it = drives.find(letter);
+    if (it == drives.end()) return std::nullopt;
+    root = it->second;
+    rest = dosPath.substr(2);
+    if (rest.empty() || !IsSep(rest[0])) {
+      // "C:NAME": relative to the drive's current directory.
+      std::vector<std::string> cwdComps;
+      if (DriveOf(drives, Cwd(), cwdComps) == letter) comps = cwdComps;
+    }
+  } else if (rest[0] == '/') {
+    root = "/";
+  } else {
+    std::vector<std::string> cwdComps;
+    char cur = DriveOf(drives, Cwd(), cwdComps);
+    if (cur) {
+      root = drives.at(cur);
+    } else {
+      root = "/";
+      cwdComps = SplitComponents(Cwd());
+    }
+    if (rest[0] != '\\') comps = cwdComps;  // "\X" is on the current drive
+  }
+  for (auto& c : SplitComponents(rest)) comps.push_back(c);
+  comps = Normalise(comps);
+
+  Resolved r;
+  r.root = comps.empty();
+  std::string cur = root;
+  bool existing = true;
+  for (const auto& c : comps) {
+    if (existing) {
+      auto m = MatchEntry(cur, c);
+      if (m) {
+        cur = JoinHost(cur, {*m});
+        continue;
+      }
+      existing = false;
+    }
+    cur = JoinHost(cur, {c});
+  }
+  r.host = cur;
+  if (!r.root)
+    for (const auto& [letter, dr] : drives)
+      if (dr == r.host) r.root = true;
+  return r;
+}
+
+}  // namespace
+
+std::optional<std::string> DosFs::ToHost(std::string_view dosPath) const {
+  auto r = Resolve(drives_, dosPath);
+  if (!r) return std::nullopt;
+  return r->host;
+}
+
+std::string DosFs::ToDos(std::string_view hostPath) const {
+  std::string host = CleanHostDir(std::string(hostPath));
+  std::vector<std::string> comps;
+  char letter = DriveOf(drives_, host, comps);
+  if (!letter) return std::string(hostPath);
+  std::string out = std::string(1, letter) + ":\\";
+  for (std::size_t i = 0; i < comps.size(); ++i) {
+    if (i) out += '\\';
+    out += comps[i];
+  }
+  return out;
+}
+
+std::vector<DirEntry> DosFs::Search(std::string_view pattern,
+                                    std::uint8_t attrMask) const {
+  std::string dirPart, namePart;
+  auto sep = pattern.find_last_of("\\/");
+  if (sep != std::string_view::npos) {
+    dirPart = std::string(pattern.substr(0, sep + 1));
+    namePart = std::string(pattern.substr(sep + 1));
+  } else if (HasDrive(pattern)) {
+    dirPart = std::string(pattern.substr(0, 2));
+    namePart = std::string(pattern.substr(2));
+  } else {
+    dirPart = ".";
+    namePart = std::string(pattern);
+  }
+  if (namePart.empty()) return {};
+  auto dir = Resolve(drives_, dirPart);
+  if (!dir) return {};
+  DIR* d = opendir(dir->host.c_str());
+  if (!d) return {};
+  std::vector<DirEntry> found;
+  int fd = dirfd(d);
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    if (!MatchDosPattern(namePart, n)) continue;
+    struct stat st;
+    if (fstatat(fd, n.c_str(), &st, 0) != 0) continue;  // dangling link
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+    DirEntry de;
+    de.name = n;
+    de.attr = AttrOf(n, st);
+    de.size = S_ISREG(st.st_mode) ? std::int64_t(st.st_size) : 0;
+    if (Admitted(de.attr, attrMask)) found.push_back(std::move(de));
+  }
+  closedir(d);
+  std::sort(found.begin(), found.end(),
+            [](const DirEntry& a, const DirEntry& b) {
+              std::string ua = UpperText(a.name), ub = UpperText(b.name);
+              return ua != ub ? ua < ub : a.name < b.name;
+            });
+  if ((attrMask & kAttrDirectory) && !dir->root) {
+    std::vector<DirEntry> dots;
+    for (const char* n : {".", ".."})
+      if (MatchDosPattern(namePart, n))
+        dots.push_back(DirEntry{n, 0, kAttrDirectory});
+    found.insert(found.begin(), dots.begin(), dots.end());
+  }
+  return found;
+}
+
+std::optional<DirEntry> DosFs::FindFirst(std::string_view pattern,
+                                         std::uint8_t attrMask) const {
+  auto all = Search(pattern, attrMask);
+  if (all.empty()) return std::nullopt;
+  return all.front();
+}
+
+bool DosFs::FileExists(std::string_view path) const {
+  return !Search(path, kAttrArchive).empty();
+}
+
+std::optional<std::uint8_t> DosFs::Attributes(std::string_view path) const {
+  auto host = ToHost(path);
+  if (!host) return std::nullopt;
+  struct stat st;
+  if (stat(host->c_str(), &st) != 0) return std::nullopt;
+  return AttrOf(std::filesystem::path(*host).filename().string(), st);
+}
+
+namespace {
+
+std::string ReadAll(const std::string& host, std::string_view dosPath) {
+  struct stat st;
+  if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    Fail(kDosAccessDenied, dosPath, "cannot read directory");
+  std::FILE* f = std::fopen(host.c_str(), "rb");
+  if (!f) {
+    int err = errno;
+    Fail(DosErrorOf(err, host, false), dosPath, "cannot open", err);
+  }
+  std::string data;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+  bool bad = std::ferror(f);
+  int err = errno;
+  std::fclose(f);
+  if (bad) Fail(kDosReadError, dosPath, "cannot read", err);
+  return data;
+}
+
+}  // namespace
+
+std::vector<std::string> DosFs::ReadLines(std::string_view path,
+                                          std::size_t limit) const {
+  auto host = ToHost(path);
+  if (!host) Fail(kDosPathNotFound, path, "no such drive or path:");
+  std::string data = ReadAll(*host, path);
+  std::vector<std::string> lines;
+  std::string cur;
+  bool open = false;  // a line has begun and is not ended
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    char c = data[i];
+    if (c == kCtrlZ) break;
+    if (c == '\r' || c == '\n') {
+      lines.push_back(std::move(cur));
+      cur.clear();
+      open = false;
+      if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
+      continue;
+    }
+    open = true;
+    if (cur.size() < limit) cur += c;
+  }
+  if (open) lines.push_back(std::move(cur));
+  return lines;
+}
+
+std::optional<std::string> DosFs::ReadBytes(std::string_view path) const {
+  auto host = ToHost(path);
+  if (!host) return std::nullopt;
+  struct stat st;
+  if (stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return std::nullopt;
+  return ReadAll(*host, path);
+}
+
+namespace {
+
+// DOS refuses to write or delete a read-only file, also where the host
+// (running as root) would allow it.
+void RefuseReadOnly(const DosFs& fs, std::string_view path) {
+  auto a = fs.Attributes(path);
+  if (a && (*a & kAttrReadOnly) && !(*a & kAttrDirectory))
+    Fail(kDosAccessDenied, path, "read-only file");
+}
+
+}  // namespace
+
+TextWriter DosFs::Create(std::string_view path) const {
+  auto host = ToHost(path);
+  if (!host) Fail(kDosPathNotFound, path, "no such drive or path:");
+  RefuseReadOnly(*this, path);
+  std::FILE* f = std::fopen(host->c_str(), "wb");
+  if (!f) {
+    int err = errno;
+    Fail(DosErrorOf(err, *host, true), path, "cannot create", err);
+  }
+  return TextWriter(f, std::string(path));
+}
+
+TextWriter DosFs::Append(std::string_view path) const {
+  auto host = ToHost(path);
+  if (!host) Fail(kDosPathNotFound, path, "no such drive or path:");
+  RefuseReadOnly(*this, path);
+  if (IsDirectory(*host)) Fail(kDosAccessDenied, path, "cannot append to");
+  int fd = ::open(host->c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    int err = errno;
+    Fail(DosErrorOf(err, *host, true), path, "cannot open", err);
+  }
+  // As DOS does: new text overwrites a Ctrl-Z in the file's last 128
+  // bytes, so that it does not hide what is appended.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    off_t from = st.st_size > 128 ? st.st_size - 128 : 0;
+    char tail[128];
+    ssize_t n = pread(fd, tail, std::size_t(st.st_size - from), from);
+    for (ssize_t i = 0; i < n; ++i) {
+      if (tail[i] == kCtrlZ) {
+        if (ftruncate(fd, from + i) != 0) {
+          int err = errno;
+          ::close(fd);
+          Fail(kDosWriteError, path, "cannot append to", err);
+        }
+        break;
+      }
+    }
+  }
+  std::FILE* f = fdopen(fd, "ab");
+  if (!f) {
+    int err = errno;
+    ::close(fd);
+    Fail(kDosWriteError, path, "cannot open", err);
+  }
+  return TextWriter(f, std::string(path));
+}
+
+void DosFs::Delete(std::string_view path) const {
+  auto host = ToHost(path);
+  if (!host) Fail(kDosPathNotFound, path, "no such drive or path:");
+  struct stat st;
+  if (lstat(host->c_str(), &st) != 0) {
+    int err = errno;
+    Fail(DosErrorOf(err, *host, true), path, "cannot delete", err);
+  }
+  if (S_ISDIR(st.st_mode)) Fail(kDosAccessDenied, path, "cannot delete");
+  RefuseReadOnly(*this, path);
+  if (::unlink(host->c_str()) != 0) {
+    int err = errno;
+    Fail(DosErrorOf(err, *host, true), path, "cannot delete", err);
+  }
+}
+
+void DosFs::Rename(std::string_view from, std::string_view to) const {
+  auto hf = ToHost(from);
+  if (!hf) Fail(kDosPathNotFound, from, "no such drive or path:");
+  auto ht = ToHost(to);
+  if (!ht) Fail(kDosPathNotFound, to, "no such drive or path:");
+  struct stat st;
+  if (lstat(hf->c_str(), &st) != 0) {
+    int err = errno;
+    Fail(DosErrorOf(err, *hf, true), from, "cannot rename", err);
+  }
+  if (IsDirectory(*ht)) Fail(kDosAccessDenied, to, "cannot rename over");
+  if (::rename(hf->c_str(), ht->c_str()) != 0) {
+    int err = errno;
+    Fail(DosErrorOf(err, *ht, true), to, "cannot rename to", err);
+  }
+}
+
+std::string DosFs::CurrentDir() const { return ToDos(Cwd()); }
+
+std::string DosFs::CurrentDirOf(char drive) const {
+  drive = UpperChar(drive);
+  std::vector<std::string> comps;
+  if (DriveOf(drives_, Cwd(), comps) == drive) return CurrentDir();
+  return std::string(1, drive) + ":\\";
+}
+
+void DosFs::ChangeDir(std::string_view dosPath) const {
+  auto host = ToHost(dosPath);
+  if (!host || !IsDirectory(*host))
+    Fail(kDosPathNotFound, dosPath, "no such directory");
+  if (::chdir(host->c_str()) != 0) {
+    int err = errno;
+    Fail(kDosPathNotFound, dosPath, "cannot change to", err);
+  }
+}
+
+std::vector<char> DosFs::MappedDrives() const {
+  std::vector<char> out;
+  for (const auto& [letter, dir] : drives_) out.push_back(letter);
+  return out;
+}
+
+// ---- TextWriter ----
+
+TextWriter::TextWriter(std::FILE* f, std::string dosPath)
+    : file_(f), path_(std::move(dosPath)) {}
+
+TextWriter::TextWriter(TextWriter&& other) noexcept
+    : file_(other.file_), path_(std::move(other.path_)) {
+  other.file_ = nullptr;
+}
+
+TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
+  if (this != &other) {
+    if (file_) std::fclose(file_);
+    file_ = other.file_;
+    path_ = std::move(other.path_);
+    other.file_ = nullptr;
+  }
+  return *this;
+}
+
+TextWriter::~TextWriter() {
+  if (file_) std::fclose(file_);
+}
+
+void TextWriter::Write(std::string_view text) {
+  if (!file_) Fail(kDosWriteError, path_, "file not open:");
+  if (text.empty()) return;
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+    int err = errno;
+    Fail(kDosWriteError, path_, "cannot write", err);
+  }
+}
+
+void TextWriter::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+void TextWriter::Close() {
+  if (!file_) return;
+  std::FILE* f = file_;
+  file_ = nullptr;
+  bool ok = std::fflush(f) == 0;
+  int err = ok ? 0 : errno;
+  if (ok && ::fsync(fileno(f)) != 0 && errno != EINVAL && errno != EROFS) {
+    ok = false;
+    err = errno;
+  }
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) Fail(kDosWriteError, path_, "cannot write", err);
+}
+
+// ---- free helpers ----
+
+void ReplaceFile(const DosFs& fs, std::string_view target,
+                 std::string_view temp, const std::vector<std::string>& lines) {
+  TextWriter w = fs.Create(temp);
+  for (const auto& l : lines) w.WriteLine(l);
+  w.Close();
+  fs.Rename(temp, target);
+  // Make the rename itself durable.
+  if (auto host = fs.ToHost(target)) {
+    int dfd = ::open(ParentOf(*host).c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+      (void)::fsync(dfd);
+      ::close(dfd);
+    }
+  }
+}
+
+bool DirExists(const DosFs& fs, std::string_view path) {
+  std::string p = NormaliseDir(path);
+  p.pop_back();
+  while (!p.empty() && IsSep(p.back()) && p != "/") p.pop_back();
+  if (p.empty()) {
+    // "\": the current drive's root (the host's "/" off the drives).
+    auto host = fs.ToHost("\\");
+    return host && IsDirectory(*host);
+  }
+  if (p == "/" || (p.size() == 2 && HasDrive(p))) {
+    auto host = fs.ToHost(p == "/" ? p : p + "\\");
+    return host && IsDirectory(*host);
+  }
+  if (HasWildcard(FileNameOf(p))) return false;
+  auto e = fs.FindFirst(p, kAttrAny);
+  return e && (e->attr & kAttrDirectory);
+}
+
+void EnsureFileExists(const DosFs& fs, std::string_view path) {
+  if (fs.FileExists(path)) return;
+  // A hidden file or a directory of that name: DOS refuses the create.
+  if (fs.Attributes(path)) Fail(kDosAccessDenied, path, "cannot create");
+  fs.Create(path).Close();
+}
+
+bool MatchDosPattern(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*") return true;
+  // Iterative glob: "*" any run of characters, "?" exactly one.
+  std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' ||
+                UpperChar(pattern[p]) == UpperChar(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace hauler
