@@ -79,8 +79,11 @@ class Console {
 
   // Screen-log file (HAULER_SCREEN_LOG); empty for none.
   void SetScreenLog(const std::string& path);
-  // Append a snapshot when the screen changed since the last one.
+  // Append a snapshot when the screen changed since the last one (force:
+  // always). 25 lines of 80 characters in UTF-8, then an empty line.
   void LogSnapshot(bool force = false);
+  // The snapshot text of the screen as it is now.
+  std::string SnapshotText() const;
 
   // Keyboard as DOS programs see it.
   bool KeyPressed();
@@ -91,7 +94,9 @@ class Console {
   // Blocking BIOS key event.
   std::uint16_t ReadKeyCode();
 
-  // Mouse.
+  // Mouse. The pointer nests as a mouse driver's does: it shows while
+  // ShowPointer calls outnumber HidePointer calls; showing a visible
+  // pointer again does not count. StartMouse hides it.
   void StartMouse();  // (re)start event reporting
   void ShowPointer();
   void HidePointer();
@@ -118,6 +123,8 @@ class Console {
   int pointerLevel_ = 0;
   std::string logPath_;
   std::uint64_t loggedVersion_ = ~0ull;
+  std::string loggedText_;  // the last snapshot written
+  bool logged_ = false;
 };
 
 }  // namespace hauler

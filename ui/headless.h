@@ -24,6 +24,12 @@ struct ScriptToken {
 // std::runtime_error naming the line.
 std::vector<ScriptToken> ParseKeyScript(const std::string& text);
 
+// Script tokens become waiting one at a time: a KeyWaiting() that finds no
+// key, or a PollMouse() that finds no event, while both queues are empty,
+// arms the next token; a blocking ReadKey takes the next token at once. A
+// click gives a press and a release (zero-based cells). When input is
+// needed and the script is used up (a blocking read, or such a poll)
+// InputExhausted is thrown.
 class HeadlessBackend : public ConsoleBackend {
  public:
   explicit HeadlessBackend(std::vector<ScriptToken> script = {});
