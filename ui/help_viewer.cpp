@@ -1,0 +1,108 @@
+// The help viewer: prints one item's text from the help file HAULER.HLP, a
+// file of 256-byte records, each a length byte and up to 255 characters.
+//
+// A record ":n" starts the part of menu level n, ";n" the text of item n;
+// a text line ending in "@" is printed without that "@" and without a line
+// break. An item text runs on across a level marker until the next item
+// marker, so every level part begins with an item marker.
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/dosfs.h"
+#include "ui/menu.h"
+#include "ui/windows.h"
+
+namespace hauler {
+
+namespace {
+
+constexpr std::size_t kRecord = 256;
+
+// A marker's number: optional leading blanks, an optional sign, one or more
+// digits and nothing else, within 16 bits.
+std::optional<int> MarkerNumber(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (i == s.size()) return std::nullopt;
+  long value = 0;
+  for (; i < s.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
+    value = value * 10 + (s[i] - '0');
+    if (value > 32768) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > 32767) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+// The help file's host path with its name matched regardless of letter
+// case; nullopt when there is no such ordinary file.
+std::optional<std::filesystem::path> FindHelpFile(const std::string& file) {
+  namespace fs = std::filesystem;
+  if (file.empty()) return std::nullopt;
+  fs::path p(file);
+  std::error_code ec;
+  if (fs::is_regular_file(p, ec)) return p;
+  fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  std::string want = p.filename().string();
+  for (auto& c : want) c = static_cast<char>(std::toupper(c));
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    for (auto& c : name) c = static_cast<char>(std::toupper(c));
+    if (name == want && it->is_regular_file(ec)) return it->path();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool ShowHelp(Console& con, int level, int item) {
+  Screen& s = con.screen;
+  std::optional<std::filesystem::path> path = FindHelpFile(con.helpFile);
+  if (!path) {
+    s.WriteLn();
+    s.WriteLn();
+    s.WriteLn("                ====== HAULER.HLP niet Gevonden! ========");
+    OkButton(con, 37, 10);
+    return false;
+  }
+  std::ifstream in(*path, std::ios::binary);
+  if (!in)
+    throw IoError(kDosAccessDenied, path->string(), "cannot open help file");
+  const std::string data((std::istreambuf_iterator<char>(in)),
+                         std::istreambuf_iterator<char>());
+  if (in.bad() || data.size() % kRecord != 0)
+    throw IoError(kDosReadError, path->string(),
+                  "help file is not a whole number of records");
+
+  bool levelOn = false, itemOn = false;
+  for (std::size_t at = 0; at < data.size(); at += kRecord) {
+    std::size_t n = static_cast<unsigned char>(data[at]);
+    std::string_view line(data.data() + at + 1, n);
+    std::optional<int> number;
+    if (!line.empty()) number = MarkerNumber(line.substr(1));
+    const bool levelMark = number && line[0] == ':';
+    const bool itemMark = number && line[0] == ';';
+    if (levelMark) levelOn = false;
+    if (itemMark) itemOn = false;
+    if (levelOn && itemOn) {
+      if (!line.empty() && line.back() == '@')
+        s.Write(line.substr(0, line.size() - 1));
+      else
+        s.WriteLn(line);
+    }
+    if (levelMark && *number == level) levelOn = true;
+    if (itemMark && *number == item) itemOn = true;
+  }
+  return true;
+}
+
+}  // namespace hauler
