@@ -105,7 +105,14 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptToken> script)
     : script_(script.begin(), script.end()) {}
 
 void HeadlessBackend::Arm() {
-  if (script_.empty()) throw InputExhausted{};
+  // A poll that finds nothing with the script used up is the program
+  // waiting for input that will never come; a few such polls in a row are
+  // allowed, since a loop may look once more after its last key.
+  if (script_.empty()) {
+    if (++dryPolls_ > kDryPollLimit) throw InputExhausted{};
+    return;
+  }
+  dryPolls_ = 0;
   const ScriptToken t = script_.front();
   script_.pop_front();
   if (t.kind == ScriptToken::kKey) {

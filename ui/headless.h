@@ -43,6 +43,8 @@ class HeadlessBackend : public ConsoleBackend {
 
  private:
   void Arm();  // a poll found nothing: the next token becomes waiting
+  static constexpr int kDryPollLimit = 64;
+  int dryPolls_ = 0;
   std::deque<ScriptToken> script_;
   std::deque<std::uint16_t> keys_;
   std::deque<MouseEvent> mouse_;

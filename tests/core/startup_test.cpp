@@ -50,7 +50,7 @@ void SetDirs(TestWorld& w, const std::string& kx, const std::string& rem,
 
 TEST(ReadHomeDirsTest, NormalisesAndDefaultsHaulerDirToKxDir) {
   TestWorld w;
-  w.tree.mkdir("KX TERM");
+  w.tree.mkdir("KXTERM");
   w.unattended();
   SetDirs(w, "c:\\kx term", "c:\\rem\\", "");
   ReadHomeDirs(w.ctx);

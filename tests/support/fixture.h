@@ -82,6 +82,7 @@ struct TestWorld {
     proc.args = {"hauler"};
     proc.ownPath = "C:\\HAULER\\HAULER.EXE";
     ctx.home = {"C:\\KX\\", "C:\\REM\\", "C:\\HAULER\\"};
+    ctx.startDir = fs.CurrentDir();
   }
   HeadlessBackend& backend() {
     return static_cast<HeadlessBackend&>(con.backend());
