@@ -1,0 +1,672 @@
+// The terminal backend: shows the Screen through ncursesw and turns the
+// terminal's raw input bytes into BIOS key codes and mouse events.
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include "ui/terminal.h"
+
+#include <langinfo.h>
+#include <ncursesw/curses.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "ui/cp437.h"
+#include "ui/keys.h"
+
+namespace hauler {
+
+namespace {
+
+constexpr const char* kMouseOn = "\x1b[?1002h\x1b[?1006h";
+constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1002l";
+constexpr int kEscWaitMs = 25;  // ESC followed by nothing this long is Esc
+constexpr int kIdleWaitMs = 5;  // a poll that finds nothing waits this long
+constexpr int kBlockSliceMs = 200;
+
+// What a signal handler needs to give the terminal back. A handler can
+// reach no object, so this one record is file-wide; it is written only
+// while the terminal is being taken or given back, and read only by the
+// handler (async-signal-safe: write(2), tcsetattr(3), _exit(2)).
+struct SignalRestore {
+  volatile sig_atomic_t active = 0;
+  bool haveTermios = false;
+  struct termios termios {};
+  char seq[256] = {};
+  size_t seqLen = 0;
+};
+SignalRestore g_signalRestore;
+
+extern "C" void OnFatalSignal(int sig) {
+  SignalRestore& g = g_signalRestore;
+  if (g.active) {
+    ssize_t ignored = write(STDOUT_FILENO, g.seq, g.seqLen);
+    (void)ignored;
+    if (g.haveTermios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g.termios);
+  }
+  _exit(128 + sig);
+}
+
+// Only interrupts a waiting poll(2) so that a new size is seen at once.
+extern "C" void OnWinch(int) {}
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+bool TerminalSize(int& rows, int& cols) {
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 ||
+      ws.ws_col == 0)
+    return false;
+  rows = ws.ws_row;
+  cols = ws.ws_col;
+  return true;
+}
+
+std::string TooSmallMessage(int rows, int cols) {
+  return "Niet in een TekstMode!\nHAULER heeft een terminal van minstens "
+         "80x25 nodig (nu " +
+         std::to_string(cols) + "x" + std::to_string(rows) + ").";
+}
+
+// Output needs a UTF-8 locale; take the user's, else a UTF-8 one.
+void UseUtf8Locale() {
+  std::setlocale(LC_ALL, "");
+  const char* cs = nl_langinfo(CODESET);
+  if (cs && std::strcmp(cs, "UTF-8") == 0) return;
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+    if (std::setlocale(LC_CTYPE, name)) return;
+}
+
+const char* TermString(const char* cap) {
+  char* s = tigetstr(const_cast<char*>(cap));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return nullptr;
+  return s;
+}
+
+// DOS colour number (0..7) to the curses colour.
+constexpr short kCursesColour[8] = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                    COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
+                                    COLOR_YELLOW, COLOR_WHITE};
+
+class TerminalBackend : public ConsoleBackend {
+ public:
+  TerminalBackend(Clock& clock, bool delays) : clock_(clock), delays_(delays) {}
+  ~TerminalBackend() override { Restore(); }
+
+  void Take();
+
+  void Present(const Screen& screen) override;
+  bool KeyWaiting() override;
+  std::uint16_t ReadKey() override;
+  std::optional<MouseEvent> PollMouse() override;
+  void Delay(int ms) override {
+    if (delays_ && ms > 0) clock_.SleepMs(ms);
+  }
+  void Sound(int hz) override {
+    if (hz > 0 && active_) beep();
+  }
+  void Restore() override;
+  void PrintAfterRestore(const std::string& line) override;
+
+ private:
+  void InitColours();
+  void DrawCell(int row, int col, Cell c);
+  void ShowTooSmall();
+  void CheckSize();
+  bool Fill(int timeoutMs);
+  void Pump(int timeoutMs);
+  size_t DecodeOne(std::string_view s, bool final);
+  size_t DecodeCsi(std::string_view s, bool final);
+  void Mouse(int b, int x, int y, bool release);
+
+  Clock& clock_;
+  bool delays_;
+  SCREEN* scr_ = nullptr;
+  bool active_ = false;
+  struct sigaction oldActions_[4] = {};
+  struct sigaction oldWinch_ {};
+  int rows_ = 0, cols_ = 0;
+  bool small_ = false, noticeShown_ = false;
+  bool colours16_ = false, colours_ = false;
+  Cell shown_[Screen::kRows][Screen::kCols];
+  bool valid_ = false;  // shown_ is what the terminal shows
+  int cursorState_ = -1;
+  int lastBells_ = 0;
+  const Screen* last_ = nullptr;
+  std::string in_;
+  std::deque<std::uint16_t> keys_;
+  std::deque<MouseEvent> mouse_;
+  std::uint8_t held_ = 0;
+  bool eof_ = false;
+};
+
+void TerminalBackend::Take() {
+  UseUtf8Locale();
+  int rows = 0, cols = 0;
+  if (TerminalSize(rows, cols) &&
+      (rows < Screen::kRows || cols < Screen::kCols))
+    throw ExitRequest{1, TooSmallMessage(rows, cols)};
+
+  SignalRestore& g = g_signalRestore;
+  g.haveTermios = tcgetattr(STDIN_FILENO, &g.termios) == 0;
+
+  struct sigaction winch {};
+  winch.sa_handler = OnWinch;
+  sigemptyset(&winch.sa_mask);
+  sigaction(SIGWINCH, &winch, &oldWinch_);
+
+  scr_ = newterm(nullptr, stdout, stdin);
+  if (scr_ == nullptr) {
+    sigaction(SIGWINCH, &oldWinch_, nullptr);
+    const char* term = std::getenv("TERM");
+    throw ExitRequest{1, std::string("Niet in een TekstMode!\nHAULER kent de "
+                                     "terminal niet (TERM=") +
+                             (term ? term : "") + ")."};
+  }
+  set_term(scr_);
+  active_ = true;
+
+  // The sequence that gives the terminal back, for the signal handler.
+  std::string seq = kMouseOff;
+  for (const char* cap : {"sgr0", "cnorm", "rmcup"})
+    if (const char* s = TermString(cap)) seq += s;
+  if (!TermString("rmcup")) seq += "\x1b[?1049l";
+  g.seqLen = std::min(seq.size(), sizeof g.seq);
+  std::memcpy(g.seq, seq.data(), g.seqLen);
+  g.active = 1;
+  struct sigaction fatal {};
+  fatal.sa_handler = OnFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  for (size_t i = 0; i < std::size(kFatalSignals); ++i)
+    sigaction(kFatalSignals[i], &fatal, &oldActions_[i]);
+
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);
+  nodelay(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+
+  getmaxyx(stdscr, rows_, cols_);
+  if (TerminalSize(rows, cols)) {
+    rows_ = rows;
+    cols_ = cols;
+  }
+  if (rows_ < Screen::kRows || cols_ < Screen::kCols) {
+    const std::string msg = TooSmallMessage(rows_, cols_);
+    Restore();
+    throw ExitRequest{1, msg};
+  }
+  InitColours();
+  std::fflush(stdout);
+  ssize_t ignored = write(STDOUT_FILENO, kMouseOn, std::strlen(kMouseOn));
+  (void)ignored;
+}
+
+void TerminalBackend::InitColours() {
+  if (!has_colors()) return;
+  start_color();
+  colours_ = true;
+  colours16_ = COLORS >= 16 && COLOR_PAIRS > 8 * 16;
+  const int fgCount = colours16_ ? 16 : 8;
+  for (int bg = 0; bg < 8; ++bg)
+    for (int fg = 0; fg < fgCount; ++fg) {
+      const int pair = 1 + bg * fgCount + fg;
+      if (pair >= COLOR_PAIRS) continue;
+      const short f =
+          static_cast<short>(kCursesColour[fg & 7] + ((fg & 8) ? 8 : 0));
+      init_pair(static_cast<short>(pair), f, kCursesColour[bg]);
+    }
+}
+
+void TerminalBackend::DrawCell(int row, int col, Cell c) {
+  wchar_t wc[2] = {static_cast<wchar_t>(Cp437ToUnicode(c.ch)), 0};
+  attr_t a = A_NORMAL;
+  int pair = 0;
+  const int fg = c.attr & 0x0F, bg = (c.attr >> 4) & 0x07;
+  if (colours_) {
+    if (colours16_) {
+      pair = 1 + bg * 16 + fg;
+    } else {
+      pair = 1 + bg * 8 + (fg & 7);
+      if (fg & 8) a |= A_BOLD;
+    }
+    if (pair >= COLOR_PAIRS) pair = 0;
+  } else if (bg != 0) {
+    a |= A_REVERSE;
+  }
+  if (c.attr & 0x80) a |= A_BLINK;
+  cchar_t cc;
+  setcchar(&cc, wc, a, static_cast<short>(pair), nullptr);
+  // The bottom-right cell of the terminal may report ERR; it is drawn.
+  mvadd_wch(row, col, &cc);
+}
+
+void TerminalBackend::ShowTooSmall() {
+  if (noticeShown_) return;
+  erase();
+  attrset(A_NORMAL);
+  mvaddstr(0, 0, "Terminal te klein: minstens 80x25 nodig");
+  const std::string now =
+      "(nu " + std::to_string(cols_) + "x" + std::to_string(rows_) + ")";
+  if (rows_ > 1) mvaddstr(1, 0, now.c_str());
+  curs_set(0);
+  cursorState_ = -1;
+  refresh();
+  noticeShown_ = true;
+}
+
+void TerminalBackend::CheckSize() {
+  if (!active_) return;
+  int rows = 0, cols = 0;
+  if (!TerminalSize(rows, cols) || (rows == rows_ && cols == cols_)) return;
+  rows_ = rows;
+  cols_ = cols;
+  resizeterm(rows, cols);
+  small_ = rows < Screen::kRows || cols < Screen::kCols;
+  noticeShown_ = false;
+  valid_ = false;
+  if (small_) {
+    ShowTooSmall();
+  } else {
+    clear();  // repaint everything, the terminal's contents are unknown
+    if (last_) Present(*last_);
+  }
+}
+
+void TerminalBackend::Present(const Screen& screen) {
+  if (!active_) return;
+  last_ = &screen;
+  CheckSize();
+  if (small_) {
+    ShowTooSmall();
+    return;
+  }
+  if (screen.bells > lastBells_) beep();
+  lastBells_ = screen.bells;
+  for (int r = 0; r < Screen::kRows; ++r)
+    for (int c = 0; c < Screen::kCols; ++c) {
+      const Cell cell = screen.At(c + 1, r + 1);
+      if (valid_ && shown_[r][c] == cell) continue;
+      DrawCell(r, c, cell);
+      shown_[r][c] = cell;
+    }
+  valid_ = true;
+  const int visible = screen.cursorVisible ? 1 : 0;
+  if (visible != cursorState_) {
+    curs_set(visible);
+    cursorState_ = visible;
+  }
+  const Rect clip = screen.ClipWindow();
+  move(clip.y1 + screen.WhereY() - 2, clip.x1 + screen.WhereX() - 2);
+  refresh();
+}
+
+void TerminalBackend::Restore() {
+  if (!active_) return;
+  active_ = false;
+  g_signalRestore.active = 0;
+  curs_set(1);
+  attrset(A_NORMAL);
+  refresh();
+  endwin();
+  std::fflush(stdout);
+  ssize_t ignored = write(STDOUT_FILENO, kMouseOff, std::strlen(kMouseOff));
+  (void)ignored;
+  delscreen(scr_);
+  scr_ = nullptr;
+  for (size_t i = 0; i < std::size(kFatalSignals); ++i)
+    sigaction(kFatalSignals[i], &oldActions_[i], nullptr);
+  sigaction(SIGWINCH, &oldWinch_, nullptr);
+}
+
+void TerminalBackend::PrintAfterRestore(const std::string& line) {
+  Restore();
+  std::string out;
+  for (unsigned char c : line) {
+    if (c == '\n' || c == '\r' || c == '\t')
+      out.push_back(static_cast<char>(c));
+    else
+      AppendUtf8(out, Cp437ToUnicode(c));
+  }
+  out += '\n';
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+// Reads what the terminal sent within timeoutMs; true when bytes came.
+bool TerminalBackend::Fill(int timeoutMs) {
+  struct pollfd p {
+    STDIN_FILENO, POLLIN, 0
+  };
+  const int r = poll(&p, 1, timeoutMs);
+  if (r <= 0) return false;
+  char buf[4096];
+  const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+  if (n > 0) {
+    in_.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) eof_ = true;
+  return false;
+}
+
+void TerminalBackend::Pump(int timeoutMs) {
+  CheckSize();
+  if (eof_) throw ExitRequest{1, ""};
+  Fill(in_.empty() ? timeoutMs : 0);
+  while (!in_.empty()) {
+    size_t i = 0;
+    while (i < in_.size()) {
+      const size_t used = DecodeOne(std::string_view(in_).substr(i), false);
+      if (used == 0) break;
+      i += used;
+    }
+    in_.erase(0, i);
+    if (in_.empty()) break;
+    // An unfinished sequence: wait a moment for its rest, else take it
+    // as it stands (a lone ESC is the Esc key).
+    if (!Fill(kEscWaitMs)) {
+      while (!in_.empty()) in_.erase(0, DecodeOne(in_, true));
+    }
+  }
+  CheckSize();
+}
+
+void TerminalBackend::Mouse(int b, int x, int y, bool release) {
+  if (b & 64) return;  // wheel
+  const int button = b & 3;
+  const std::uint8_t bit = button == 0   ? kMouseLeft
+                           : button == 1 ? kMouseMiddle
+                           : button == 2 ? kMouseRight
+                                         : 0;
+  MouseEvent e;
+  e.col = x - 1;
+  e.row = y - 1;
+  if (e.col < 0 || e.row < 0) return;
+  if (b & 32) {
+    e.kind = MouseEvent::kMove;
+  } else if (release || button == 3) {
+    e.kind = MouseEvent::kRelease;
+    held_ = button == 3 ? 0 : static_cast<std::uint8_t>(held_ & ~bit);
+  } else {
+    e.kind = MouseEvent::kPress;
+    held_ |= bit;
+  }
+  e.buttons = held_;
+  mouse_.push_back(e);
+}
+
+size_t TerminalBackend::DecodeCsi(std::string_view s, bool final) {
+  // s starts with ESC [
+  if (s.size() >= 3 && s[2] == '[') {  // linux console F1..F5: ESC [ [ A..E
+    if (s.size() < 4) return final ? s.size() : 0;
+    if (s[3] >= 'A' && s[3] <= 'E')
+      keys_.push_back(
+          static_cast<std::uint16_t>(kKeyF1 + (s[3] - 'A') * 0x100));
+    return 4;
+  }
+  if (s.size() >= 3 && s[2] == 'M') {  // X10 mouse: ESC [ M b x y
+    if (s.size() < 6) return final ? s.size() : 0;
+    const int b = static_cast<unsigned char>(s[3]) - 32;
+    Mouse(b, static_cast<unsigned char>(s[4]) - 32,
+          static_cast<unsigned char>(s[5]) - 32, false);
+    return 6;
+  }
+  size_t i = 2;
+  while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
+  while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
+  if (i >= s.size()) {
+    if (final || s.size() > 64) return s.size();  // garbage: dropped
+    return 0;
+  }
+  const char fin = s[i];
+  const std::string_view params = s.substr(2, i - 2);
+  const size_t used = i + 1;
+  if (fin < 0x40 || fin > 0x7E) return used;  // not a CSI: dropped
+  if (!params.empty() && params[0] == '<') {
+    if (fin != 'M' && fin != 'm') return used;
+    int v[3] = {0, 0, 0};
+    int k = 0;
+    for (char c : params.substr(1)) {
+      if (c == ';') {
+        if (++k > 2) return used;
+      } else if (c >= '0' && c <= '9') {
+        v[k] = v[k] * 10 + (c - '0');
+        if (v[k] > 100000) return used;
+      }
+    }
+    if (k == 2) Mouse(v[0], v[1], v[2], fin == 'm');
+    return used;
+  }
+  int first = 0;
+  for (char c : params) {
+    if (c < '0' || c > '9') break;
+    first = first * 10 + (c - '0');
+    if (first > 1000) break;
+  }
+  std::uint16_t key = 0;
+  switch (fin) {
+    case 'A':
+      key = kKeyUp;
+      break;
+    case 'B':
+      key = kKeyDown;
+      break;
+    case 'C':
+      key = kKeyRight;
+      break;
+    case 'D':
+      key = kKeyLeft;
+      break;
+    case 'H':
+      key = kKeyHome;
+      break;
+    case 'F':
+      key = kKeyEnd;
+      break;
+    case 'P':
+      key = kKeyF1;
+      break;
+    case 'Q':
+      key = kKeyF1 + 0x100;
+      break;
+    case 'R':
+      key = kKeyF1 + 0x200;
+      break;
+    case 'S':
+      key = kKeyF1 + 0x300;
+      break;
+    case 'Z':
+      key = 0x0F00;
+      break;  // Shift-Tab
+    case '~':
+      switch (first) {
+        case 1:
+        case 7:
+          key = kKeyHome;
+          break;
+        case 2:
+          key = kKeyIns;
+          break;
+        case 3:
+          key = kKeyDel;
+          break;
+        case 4:
+        case 8:
+          key = kKeyEnd;
+          break;
+        case 5:
+          key = kKeyPgUp;
+          break;
+        case 6:
+          key = kKeyPgDn;
+          break;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+          key = static_cast<std::uint16_t>(kKeyF1 + (first - 11) * 0x100);
+          break;
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+          key = static_cast<std::uint16_t>(kKeyF1 + (first - 12) * 0x100);
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+  if (key) keys_.push_back(key);
+  return used;
+}
+
+// Decodes one key or mouse event from the front of s; 0 when s holds only
+// the start of one and more may come (final: take it as it stands).
+size_t TerminalBackend::DecodeOne(std::string_view s, bool final) {
+  const auto b = static_cast<std::uint8_t>(s[0]);
+  if (b == 0x1B) {
+    if (s.size() == 1) {
+      if (!final) return 0;
+      keys_.push_back(kKeyEsc);
+      return 1;
+    }
+    const auto n = static_cast<std::uint8_t>(s[1]);
+    if (n == '[') {
+      const size_t used = DecodeCsi(s, final);
+      if (used == 0 || !final || s.size() > 2) return used;
+      keys_.push_back(kKeyEsc);  // ESC [ alone: Esc, then '[' as typed
+      return 1;
+    }
+    if (n == 'O') {
+      if (s.size() < 3) {
+        if (!final) return 0;
+        keys_.push_back(AltKey('o'));
+        return 2;
+      }
+      const char c = s[2];
+      std::uint16_t key = 0;
+      switch (c) {
+        case 'A':
+          key = kKeyUp;
+          break;
+        case 'B':
+          key = kKeyDown;
+          break;
+        case 'C':
+          key = kKeyRight;
+          break;
+        case 'D':
+          key = kKeyLeft;
+          break;
+        case 'H':
+          key = kKeyHome;
+          break;
+        case 'F':
+          key = kKeyEnd;
+          break;
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S':
+          key = static_cast<std::uint16_t>(kKeyF1 + (c - 'P') * 0x100);
+          break;
+        case 'M':
+          key = kKeyEnter;
+          break;
+        default:
+          if (c >= 'p' && c <= 'y') key = KeyOfChar('0' + (c - 'p'));
+          break;
+      }
+      if (key) keys_.push_back(key);
+      return 3;
+    }
+    if ((n >= 'a' && n <= 'z') || (n >= 'A' && n <= 'Z')) {
+      keys_.push_back(AltKey(static_cast<char>(n)));
+      return 2;
+    }
+    keys_.push_back(kKeyEsc);  // ESC ESC, or ESC and a character
+    return 1;
+  }
+  if (b < 0x80) {
+    switch (b) {
+      case 13:
+      case 10:
+        keys_.push_back(kKeyEnter);
+        break;
+      case 127:
+      case 8:
+        keys_.push_back(kKeyBackspace);
+        break;
+      case 9:
+        keys_.push_back(kKeyTab);
+        break;
+      case 0:
+        keys_.push_back(0x0300);
+        break;  // Ctrl-@
+      default:
+        if (b <= 26)
+          keys_.push_back(CtrlKey(static_cast<char>('a' + b - 1)));
+        else
+          keys_.push_back(KeyOfChar(b));
+    }
+    return 1;
+  }
+  const int len = Utf8SequenceLength(b);
+  if (len == 0) return 1;  // no UTF-8: dropped
+  if (s.size() < static_cast<size_t>(len)) return final ? s.size() : 0;
+  if (auto cp = DecodeUtf8(s.substr(0, static_cast<size_t>(len))))
+    if (auto c = UnicodeToCp437(*cp)) keys_.push_back(KeyOfChar(*c));
+  return static_cast<size_t>(len);
+}
+
+bool TerminalBackend::KeyWaiting() {
+  Pump(0);
+  if (keys_.empty() && mouse_.empty()) Pump(kIdleWaitMs);
+  return !keys_.empty();
+}
+
+std::uint16_t TerminalBackend::ReadKey() {
+  while (keys_.empty()) Pump(kBlockSliceMs);
+  const std::uint16_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+std::optional<MouseEvent> TerminalBackend::PollMouse() {
+  Pump(0);
+  if (mouse_.empty() && keys_.empty()) Pump(kIdleWaitMs);
+  if (mouse_.empty()) return std::nullopt;
+  const MouseEvent e = mouse_.front();
+  mouse_.pop_front();
+  return e;
+}
+
+}  // namespace
+
+std::unique_ptr<ConsoleBackend> MakeTerminalBackend(Clock& clock, bool delays) {
+  auto backend = std::make_unique<TerminalBackend>(clock, delays);
+  backend->Take();
+  return backend;
+}
+
+}  // namespace hauler
