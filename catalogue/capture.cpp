@@ -1,6 +1,279 @@
-// Placeholder until this part is built.
+// Capture processing: the save file <CALL>.STP into the DirList, with the
+// two panes, the directory checks and the new-files notice.
 #include "catalogue/capture.h"
 
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "catalogue/dirlist.h"
+#include "catalogue/messages.h"
+#include "ui/windows.h"
+#include "util/text.h"
+
 namespace hauler {
-void ProcessCapture(Context&, bool, std::string_view, std::string_view, std::string_view, std::string_view, bool) {}
+
+namespace {
+
+// Text areas of the two panes (inside their frames).
+constexpr Rect kNewPane{4, 5, 27, 21};
+constexpr Rect kSavePane{31, 5, 73, 21};
+
+// Character of a 1-based column; a column past the end reads as 0, which
+// no test accepts.
+char Col(std::string_view line, std::size_t col) {
+  return col >= 1 && col <= line.size() ? line[col - 1] : '\0';
+}
+
+// Columns a..b (1-based, inclusive), as far as the line reaches.
+std::string_view Cols(std::string_view line, std::size_t a, std::size_t b) {
+  if (a < 1 || a > line.size() || b < a) return {};
+  return line.substr(a - 1, b - a + 1);
+}
+
+template <std::size_t N>
+std::string Sample(std::string_view line,
+                   const std::array<std::size_t, N>& cols) {
+  std::string s;
+  for (std::size_t c : cols) s += Col(line, c);
+  return s;
+}
+
+// Optional leading blanks, an optional sign, one or more digits, nothing
+// else.
+bool IsWholeNumber(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  if (i == s.size()) return false;
+  for (; i < s.size(); ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+bool StartsWith(std::string_view s, std::string_view p) {
+  return s.substr(0, p.size()) == p;
+}
+
+bool EndsWith(std::string_view s, std::string_view p) {
+  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
+}
+
+// A file entry of layout A or B (or the second column of B): the digit
+// sample, no "Dir", no link status line, long enough, the date and time
+// separators in place.
+bool IsListedFile(std::string_view line,
+                  const std::array<std::size_t, 5>& digits, std::size_t dirCol,
+                  std::size_t minLength,
+                  const std::array<std::size_t, 4>& marks) {
+  return IsWholeNumber(Sample(line, digits)) &&
+         Cols(line, dirCol, dirCol + 2) != "Dir" &&
+         !StartsWith(line, "CONNECTED") && line.size() > minLength &&
+         !StartsWith(line, "DISCONNECTED") && Sample(line, marks) == "//::";
+}
+
+// The state of one capture run.
+struct Capture {
+  Capture(Context& c, bool sysopFlag, std::string_view profile,
+          std::string_view messages, std::string_view to,
+          std::string_view station, bool shown, DirListIndex& known)
+      : ctx(c),
+        sysop(sysopFlag),
+        profileDir(profile),
+        messageDir(messages),
+        addressee(to),
+        call(station),
+        interactive(shown),
+        list(known) {}
+
+  Context& ctx;
+  bool sysop;
+  std::string profileDir, messageDir, addressee, call;
+  bool interactive;
+  DirListIndex& list;
+
+  std::string currentDir;
+  bool inCatalogue = false;
+  long newCount = 0;
+  int saveRow = 1, newRow = 1;
+  std::uint8_t paneAttr = 0x07;
+
+  Screen& screen() { return ctx.con.screen; }
+
+  void ToSavePane() {
+    screen().Window(kSavePane.x1, kSavePane.y1, kSavePane.x2, kSavePane.y2);
+    screen().SetTextAttr(paneAttr);
+    screen().GotoXY(1, saveRow);
+  }
+
+  void Status(std::string_view text) {
+    if (interactive) StatusLine(ctx.con, text);
+  }
+
+  void CheckDirectory(std::string_view dir) {
+    CheckNewDirectory(ctx, sysop, profileDir, messageDir, dir, addressee, call);
+  }
+
+  void CatalogueHeader(std::string_view line, std::size_t i) {
+    inCatalogue = true;
+    std::string dir;
+    if (i + 9 < line.size())
+      dir = line.substr(i + 9, line.size() - 1 - (i + 9));
+    if (dir == "*.*") dir = "\\";
+    if (EndsWith(dir, "*.*")) dir.resize(dir.size() - 4);
+    if (EndsWith(dir, "*")) dir.clear();
+    currentDir = NormaliseDir(dir);
+    saveRow = screen().WhereY();
+    Status("Directory Controle:  " + TrimPath(currentDir));
+    CheckDirectory(TrimPath(currentDir));
+    Status("Updating: " + currentDir);
+    ToSavePane();
+  }
+
+  void DirectoryEntry(std::string_view name, bool followUp) {
+    std::string d = TrimPath(currentDir + NormaliseDir(name));
+    if (d.empty()) return;
+    saveRow = screen().WhereY();
+    Status("Directory Controle:  " + d);
+    CheckDirectory(d);
+    if (followUp) Status("Updating: " + currentDir);
+    ToSavePane();
+  }
+
+  void FileEntry(std::string_view entry, std::string_view knownEcho,
+                 std::string_view newEcho, std::string_view nameField) {
+    std::string candidate = Cut(" " + currentDir + std::string(entry));
+    if (IsKnownEntry(list, candidate)) {
+      screen().WriteLn("  " + std::string(knownEcho));
+      return;
+    }
+    ++newCount;
+    AppendEntry(list, candidate);
+    screen().WriteLn("  " + std::string(newEcho));
+    saveRow = screen().WhereY();
+    screen().Window(kNewPane.x1, kNewPane.y1, kNewPane.x2, kNewPane.y2);
+    screen().GotoXY(1, newRow);
+    screen().WriteLn(" " + ListingLine(nameField, ListingSize(entry)));
+    newRow = screen().WhereY();
+    ToSavePane();
+  }
+
+  void DriveHeader(std::string_view line) {
+    currentDir = NormaliseDir(line.substr(0, line.size() - 1));
+    saveRow = screen().WhereY();
+    Status("Updating: " + currentDir);
+    ToSavePane();
+  }
+
+  void Line(std::string line) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::string_view l = line;
+
+    if (inCatalogue && EndsWith(l, "Bytes free")) inCatalogue = false;
+
+    if (!inCatalogue && l.size() >= 8)
+      for (std::size_t i = 0; i + 8 <= l.size(); ++i)
+        if (l.substr(i, 8) == "//CAT of") CatalogueHeader(l, i);
+
+    // Layout A.
+    if (Cols(l, 14, 16) == "Dir") DirectoryEntry(Cols(l, 1, 12), true);
+    if (IsListedFile(l, {23, 27, 29, 33, 39}, 14, 38, {25, 28, 34, 37}))
+      FileEntry(l, ShortenLeft(l, 29), ShortenLeft(l, 29), Cols(l, 1, 12));
+
+    // Layout B, first column and second column.
+    if (Cols(l, 13, 15) == "Dir") DirectoryEntry(Cols(l, 1, 12), true);
+    if (IsListedFile(l, {22, 26, 28, 32, 38}, 13, 38, {24, 27, 33, 36})) {
+      std::string_view e = Cols(l, 1, 38);
+      FileEntry(e, e, e, Cols(l, 1, 12));
+    }
+    if (l.size() > 40) {
+      if (Cols(l, 53, 55) == "Dir") DirectoryEntry(Cols(l, 41, 52), false);
+      if (IsListedFile(l, {62, 66, 68, 72, 78}, 53, 76, {64, 67, 73, 76})) {
+        std::string_view e = Cols(l, 41, 78);
+        FileEntry(e, e, e, Cols(l, 41, 52));
+      }
+    }
+
+    // Drive header "X:\DIR:".
+    if (!l.empty() && l.back() == ':' && Cols(l, 2, 3) == ":\\") DriveHeader(l);
+
+    // Layout C, under a drive or catalogue header only.
+    if (!currentDir.empty() &&
+        IsWholeNumber(Sample(l, std::array<std::size_t, 4>{25, 27, 28, 30})) &&
+        l.size() > 28 &&
+        Sample(l, std::array<std::size_t, 2>{26, 29}) == "--") {
+      std::size_t lead = line.find_first_not_of(' ');
+      line.erase(0, lead);
+      std::string_view e = line;
+      FileEntry(e, Cols(e, 1, 31), Cols(e, 2, 31), Cols(e, 3, 14));
+    }
+  }
+};
+
+}  // namespace
+
+std::string TrimPath(std::string_view path) {
+  std::string p(path);
+  if (!p.empty() && p.back() == '\\') p.pop_back();
+  if (!p.empty() && p.front() == '\\') p.erase(0, 1);
+  if (p.empty()) return "\\";
+  if (p.back() == '.') return {};
+  return p;
+}
+
+void ProcessCapture(Context& ctx, bool sysop, std::string_view haulerDir,
+                    std::string_view remDir, std::string_view addressee,
+                    std::string_view call, bool interactive) {
+  const std::string savePath =
+      std::string(haulerDir) + std::string(call) + ".STP";
+  auto found = ctx.fs.FindFirst(savePath, 0);
+  if (!found) return;
+
+  Console& con = ctx.con;
+  if (interactive) {
+    MenuScreen(con, 3);
+    DrawBox(con, 3, 4, 28, 22, 1, 14, "NIEUW");
+    DrawBox(con, 30, 4, 74, 22, 1, 14, "SAVE FILE");
+  } else {
+    OpenWindow(con, 3, 4, 28, 22, 2, 1038, "NIEUW");
+    OpenWindow(con, 30, 4, 74, 22, 2, 1038, "SAVE FILE");
+  }
+
+  // A DOS search reports names in upper case.
+  const std::string station = UpperText(BaseName8(found->name));
+  const std::string dirListPath = std::string(haulerDir) + station + ".DIR";
+  EnsureFileExists(ctx.fs, dirListPath);
+
+  DirListIndex list(ctx.fs, dirListPath);
+  Capture cap(ctx, sysop, haulerDir, remDir, addressee, call, interactive,
+              list);
+  cap.paneAttr = con.screen.TextAttr();
+  cap.ToSavePane();
+  for (auto& line : ctx.fs.ReadLines(savePath)) cap.Line(std::move(line));
+  list.Close();
+
+  if (interactive) StatusLine(con, "Wissen Save File..");
+  con.Delay(1000);
+  ctx.fs.Delete(savePath);
+
+  const std::string notice = "Er zijn " + IntToText(cap.newCount) +
+                             " nieuwe File(s) bij " + station + ".";
+  if (!interactive) {
+    CloseWindow(con);
+    CloseWindow(con);
+    if (cap.newCount != 0) {
+      OpenWindow(con, 10, 10, 70, 14, 3, 1038,
+                 "SYSTEEM MELDING " + ctx.proc.Arg(2));
+      con.screen.GotoXY(2, 2);
+      con.screen.Write(notice);
+      con.screen.WriteLn();
+      con.Delay(3000);
+      CloseWindow(con);
+    }
+  }
+  if (cap.newCount != 0)
+    SendSystemMessage(ctx, notice,
+                      std::string(remDir) + std::string(addressee));
+}
+
 }  // namespace hauler

@@ -1,6 +1,182 @@
-// Placeholder until this part is built.
+// Selection of remote files for download: the DirList walked once, each
+// offered entry marked as seen, the chosen ones queued as download records.
 #include "catalogue/select_remote.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "catalogue/dirlist.h"
+#include "ui/windows.h"
+#include "util/text.h"
+
 namespace hauler {
-void SelectRemoteFiles(Context&, bool) {}
+
+namespace {
+
+constexpr int kAnswerRow = 20;
+
+std::string AnswerBar() {
+  return std::string(20, ' ') + "ELECT" + std::string(14, ' ') + "OLGENDE" +
+         std::string(31, ' ');
+}
+
+// An entry as the list area shows it: its text without the mark.
+std::string Shown(const std::string& line) {
+  return ShortenLeft(line.size() > 1 ? std::string_view(line).substr(1) : "",
+                     76);
+}
+
+struct Selection {
+  Selection(Context& c, const std::vector<std::string>& l,
+            std::vector<std::string>& out)
+      : ctx(c), lines(l), copy(out) {}
+
+  Context& ctx;
+  const std::vector<std::string>& lines;
+  std::vector<std::string>& copy;
+  std::size_t next = 0;  // the next DirList line to walk
+  int listRow = 1;
+
+  Screen& screen() { return ctx.con.screen; }
+
+  void ToListArea() {
+    screen().Window(2, 6, 78, 18);
+    screen().TextBackground(1);
+    screen().TextColor(11);
+  }
+
+  void DrawAnswerBar() {
+    Screen& s = screen();
+    s.Window(1, 1, Screen::kCols, Screen::kRows);
+    s.TextBackground(4);
+    s.TextColor(15);
+    s.GotoXY(2, kAnswerRow);
+    s.Write(AnswerBar());
+    s.TextColor(14);
+    s.GotoXY(21, kAnswerRow);
+    s.Write("S");
+    s.GotoXY(40, kAnswerRow);
+    s.Write("V");
+    s.TextBackground(1);
+    s.TextColor(11);
+  }
+
+  // Esc: every line not walked yet goes to the copy as it stands and is
+  // listed; the walk then ends.
+  void ListTheRest() {
+    ToListArea();
+    screen().GotoXY(1, listRow);
+    screen().WriteLn();
+    for (; next < lines.size(); ++next) {
+      copy.push_back(lines[next]);
+      screen().WriteLn(Shown(lines[next]));
+    }
+    listRow = screen().WhereY();
+  }
+
+  std::string Ask(const std::string& line) {
+    Console& con = ctx.con;
+    screen().Write(Shown(line));
+    listRow = screen().WhereY();
+    DrawAnswerBar();
+
+    std::string answer;
+    while (UpperText(answer) != "S" && UpperText(answer) != "V") {
+      con.ShowPointer();
+      if (auto ev = con.PollMouse(); ev && ev->kind == MouseEvent::kPress &&
+                                     ev->buttons != 0 &&
+                                     ev->row + 1 == kAnswerRow) {
+        int col = ev->col + 1;
+        if (col >= 21 && col <= 26) answer = "S";
+        if (col >= 40 && col <= 47) answer = "V";
+      }
+      while (con.KeyPressed()) {
+        std::uint8_t c = con.ReadKey();
+        if (c == 0) {
+          // An extended key (its scan code follows) answers nothing.
+          con.ReadKey();
+          answer.clear();
+        } else {
+          answer.assign(1, static_cast<char>(c));
+        }
+      }
+      if (answer == "\r") answer = "S";
+      if (answer == " ") answer = "V";
+      if (answer == "\x1b") {
+        answer = "V";
+        ListTheRest();
+      }
+    }
+    ToListArea();
+    screen().GotoXY(1, listRow);
+    screen().WriteLn();
+    return answer;
+  }
+
+  // Repaint the entry just answered, on the row above the cursor, yellow.
+  void Highlight(const std::string& line) {
+    int row = screen().WhereY();
+    if (row == 1) row = 2;
+    screen().GotoXY(1, row - 1);
+    screen().TextColor(14);
+    screen().WriteLn(Shown(line));
+    screen().TextColor(11);
+  }
+};
+
+}  // namespace
+
+void SelectRemoteFiles(Context& ctx, bool showAll) {
+  const StationProfile& p = ctx.profile;
+  const std::string dirPath = DirListPath(ctx, p.call);
+  const std::string copyPath = ctx.home.haulerDir + p.call + ".$$$";
+  const std::string queuePath = ctx.home.haulerDir + p.call + ".EFC";
+  if (!ctx.fs.FileExists(dirPath)) return;
+  if (p.programType != ProgramType::KX && p.programType != ProgramType::QZBOX)
+    return;
+
+  const bool visible = ctx.interactive || !p.autoSelect;
+  Console& con = ctx.con;
+  if (visible) {
+    con.StartMouse();
+    MenuScreen(con, 4);
+    StatusLine(con, "Selecteer met S of <ENTER> Ga verder met V of <SPATIE>");
+    DrawBox(con, 1, 5, 79, 21, 1, 11, "SELECT from " + p.call);
+  }
+
+  EnsureFileExists(ctx.fs, queuePath);
+  const std::vector<std::string> lines = ctx.fs.ReadLines(dirPath);
+  std::vector<std::string> copy;
+  copy.reserve(lines.size());
+  std::vector<std::string> records;
+
+  Selection sel(ctx, lines, copy);
+  if (visible) sel.ToListArea();
+  while (sel.next < lines.size()) {
+    const std::string& line = lines[sel.next++];
+    copy.push_back("+" + (line.size() > 1 ? line.substr(1) : std::string()));
+    if (!line.empty() && line[0] == '+' && !showAll) continue;
+    std::string answer;
+    if (visible) answer = sel.Ask(line);
+    if (UpperText(answer) != "S" && !p.autoSelect) continue;
+    if (visible) sel.Highlight(line);
+    // The size is written without a sign: a negative listing gives 0.
+    records.push_back("B" + EntryPath(line) + "|" +
+                      IntToText(std::max<std::int32_t>(0, EntrySize(line))));
+  }
+
+  // The queue first, then the list: should the rename fail, the entries
+  // stay new and are offered again, rather than being marked seen without
+  // their downloads.
+  if (!records.empty()) {
+    TextWriter queue = ctx.fs.Append(queuePath);
+    for (const auto& r : records) queue.WriteLine(r);
+    queue.Close();
+  }
+  ReplaceFile(ctx.fs, dirPath, copyPath, copy);
+
+  if (visible) con.HidePointer();
+}
+
 }  // namespace hauler
