@@ -4,8 +4,12 @@
 // express (several keys waiting at once, moves with a button held).
 #pragma once
 
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +90,47 @@ class PassBackend : public ConsoleBackend {
  private:
   std::deque<Pass> passes_;
   int dryPolls_ = 0;
+};
+
+// Help file records: a length byte, the line, zeros up to 256 bytes.
+inline std::string HelpRecords(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) {
+    std::string rec(256, '\0');
+    rec[0] = static_cast<char>(l.size());
+    rec.replace(1, l.size(), l);
+    out += rec;
+  }
+  return out;
+}
+
+// A temporary directory, removed at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / "hauler-ui-XXXXXX").string();
+    if (char* made = mkdtemp(tmpl.data())) path_ = made;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string file(const std::string& name) const {
+    return (std::filesystem::path(path_) / name).string();
+  }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(file(name), std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+ private:
+  std::string path_;
 };
 
 }  // namespace hauler::testing
