@@ -1,7 +1,323 @@
-// Placeholder until this part is built.
+// The interactive main menu: the main bar, the FORWARD lists and the
+// OVERDRACHT dialogs that append jobs to a station's queue.
+#include "core/main_menu.h"
+
+#include <cctype>
+#include <string>
+
+#include "catalogue/dirlist.h"
+#include "catalogue/local_picker.h"
+#include "catalogue/select_remote.h"
 #include "core/drivers.h"
-#include "profiles/context.h"
+#include "dofile/efc_queue.h"
+#include "profiles/profile.h"
+#include "ui/menu.h"
+#include "ui/windows.h"
+#include "util/text.h"
 
 namespace hauler {
-void MainMenu(Context& ctx) { ExitProgram(ctx, ctx.interactive); }
+
+namespace {
+
+constexpr int kMainBar = 2;
+constexpr int kForwardBar = 4;
+constexpr int kTransferBar = 5;
+constexpr int kBack = 6;
+
+bool StartsWith(std::string_view line, std::string_view head) {
+  return line.substr(0, head.size()) == head;
+}
+
+// Ask again until the operator types something.
+std::string AskUntilNotEmpty(Context& ctx, int x, int y, int maxlen,
+                             std::string_view prompt) {
+  std::string text;
+  while (text.empty()) text = InputBox(ctx.con, x, y, maxlen, prompt);
+  return text;
+}
+
+// The common end of the dialogs.
+void AppendRecord(Context& ctx, const std::string& queueFile,
+                  const std::string& record) {
+  StatusLine(ctx.con, "Wegschrijven Gegevens..");
+  AppendQueueRecord(ctx.fs, queueFile, record);
+}
+
+// Ordinary files of a directory matching a pattern, in directory order.
+std::vector<DirEntry> FilesOf(Context& ctx, const std::string& pattern) {
+  return ctx.fs.Search(pattern, kAttrArchive);
+}
+
+void LoadUnlessCurrent(Context& ctx, const std::string& fileName) {
+  if (ctx.profile.call != BaseName8(fileName))
+    LoadStationProfile(ctx, ctx.home.haulerDir + fileName);
+}
+
+// A local path whose record the queue reads back whole: the reader cuts
+// lines at 255 characters, which with the longest remote directory (55
+// typed, 56 normalised), the two bars, the kind and the answer leaves 195.
+constexpr std::size_t kMaxLocalPath = kMaxText - (1 + 1 + 56 + 1 + 1);
+
+void OverdrachtLoop(Context& ctx) {
+  int choice = 0;
+  while (choice != kBack) {
+    MenuScreen(ctx.con, kTransferBar);
+    StatusLine(ctx.con, "Maak uw Keuze");
+    choice = MenuChoice(ctx.con, kTransferBar);
+    if (choice == 2) QueueCommandDialog(ctx);
+    if (choice == 3) QueueDownloadDialog(ctx);
+    if (choice == 1) QueueFileDialog(ctx);
+  }
+}
+
+void ForwardLoop(Context& ctx) {
+  int choice = 0;
+  while (choice != kBack) {
+    MenuScreen(ctx.con, kForwardBar);
+    StatusLine(ctx.con, "Maak uw Keuze");
+    choice = MenuChoice(ctx.con, kForwardBar);
+    if (choice == 2)
+      ShowDoFileActions(ctx);
+    else if (choice == 1)
+      ShowAllProfiles(ctx);
+    else if (choice == 3)
+      SelectAllNewFiles(ctx);
+  }
+}
+
+}  // namespace
+
+DoFileActions CountDoFileActions(const std::vector<std::string>& lines) {
+  static constexpr std::string_view kSend[] = {"//WP", "SP ", "SB "};
+  static constexpr std::string_view kReceive[] = {
+      "//RP", "R ", "//E", "NEW", "!!M", "//ESC DO", "//CAT"};
+  DoFileActions n;
+  for (const std::string& line : lines) {
+    bool counted = false;
+    for (std::string_view head : kSend)
+      if (!counted && StartsWith(line, head)) {
+        ++n.send;
+        counted = true;
+      }
+    for (std::string_view head : kReceive)
+      if (!counted && StartsWith(line, head)) {
+        ++n.receive;
+        counted = true;
+      }
+  }
+  return n;
+}
+
+std::optional<FoundStation> LookupCall(Context& ctx, std::string_view prompt) {
+  Console& con = ctx.con;
+  MenuScreen(con, kTransferBar);
+  StatusLine(con, "Geef de Call in kwestie.");
+  const std::string typed = InputBox(con, 15, 4, 8, prompt);
+  auto found = ctx.fs.FindFirst(
+      ctx.home.haulerDir + StripSpaces(BaseName8(typed)) + ".KXM",
+      kAttrArchive);
+  if (!found) {
+    if (!StripSpaces(typed).empty())
+      MessageBox(con, 35, 10, "  Onbekende Call!");
+    MenuScreen(con, kTransferBar);
+    return std::nullopt;
+  }
+  StatusLine(con, "Ophalen Gegevens..");
+  if (ctx.profile.call != UpperText(typed))
+    LoadStationProfile(ctx, ctx.home.haulerDir + found->name);
+  FoundStation station;
+  station.baseName = BaseName8(found->name);
+  station.queueFile = ctx.home.haulerDir + station.baseName + ".EFC";
+  return station;
+}
+
+void QueueCommandDialog(Context& ctx) {
+  auto station =
+      LookupCall(ctx, "Bij Welke Call wilt u een commando uitvoeren?");
+  if (!station) return;
+  StatusLine(ctx.con, "Geef het uit te voeren commando hier aan. (bv: //PAR)");
+  const std::string command = AskUntilNotEmpty(ctx, 2, 8, 60, "Cmd: ");
+  StatusLine(ctx.con,
+             "De uitwerking (reactie) van het commando wordt gesaved, "
+             "waarin?");
+  const std::string saveFile =
+      AskUntilNotEmpty(ctx, 2, 12, 55, "Save in file: ");
+  AppendRecord(ctx, station->queueFile, "D" + command + "|" + saveFile);
+  MenuScreen(ctx.con, kTransferBar);
+}
+
+void QueueDownloadDialog(Context& ctx) {
+  auto station = LookupCall(ctx, "Bij Welke Call wilt u een file downloaden?");
+  if (!station) return;
+  if (ctx.profile.programType == ProgramType::GP) {
+    MessageBox(ctx.con, 35, 10, "    Gp is niet          ondersteund!");
+    MenuScreen(ctx.con, kTransferBar);
+    return;
+  }
+  StatusLine(ctx.con,
+             "Geef hier de gewenste file, of Enter voor het Select menu!");
+  const std::string path = InputBox(ctx.con, 1, 8, 50, "Path + Filename =>");
+  if (path.empty()) {
+    // Only what the operator picks is queued, until the profile is loaded
+    // again.
+    ctx.profile.autoSelect = false;
+    SelectRemoteFiles(ctx, true);
+  } else if (ctx.profile.programType == ProgramType::KX) {
+    AppendRecord(ctx, station->queueFile, "B" + path + "|0");
+  } else {
+    // A mailbox fetches no files by path: the queue is only made sure of.
+    StatusLine(ctx.con, "Wegschrijven Gegevens..");
+    EnsureFileExists(ctx.fs, station->queueFile);
+    ctx.fs.Append(station->queueFile).Close();
+  }
+  MenuScreen(ctx.con, kTransferBar);
+}
+
+void QueueFileDialog(Context& ctx) {
+  Console& con = ctx.con;
+  auto station = LookupCall(ctx, "Naar Welke Call wilt u een File sturen?");
+  if (!station) return;
+  MenuScreen(con, kTransferBar);
+  StatusLine(con, "Wijs de file aan die u wenst te verzenden.");
+  DrawBox(con, 20, 3, 60, 19, 0, 15, "");
+  const std::string local = PickLocalFile(ctx);
+  MenuScreen(con, kTransferBar);
+  if (local.empty()) return;
+
+  // The path goes into the do-file's send and delete lines, which the
+  // terminal hands to DOS: a path that cannot stand there is not queued.
+  if (!IsValidDosPath(local) || local.size() > kMaxLocalPath) {
+    StatusLine(con,
+               "Pad met spatie of verboden teken (\" * + , ; < = > ? [ ] "
+               "|), of te lang.");
+    MessageBox(con, 35, 10, "  Ongeldige naam:     niet te verzenden!");
+    MenuScreen(con, kTransferBar);
+    return;
+  }
+
+  const std::string shown = ShortenLeft(local, 70);
+  const int w = static_cast<int>(shown.size());
+  DrawBox(con, 40 - w / 2, 3, 40 - w / 2 + w + 3, 5, 1, 14, "");
+  con.screen.Write(" " + shown);
+
+  StatusLine(con, "In welke directory bij " + station->baseName +
+                      " wilt u de file wegschrijven?");
+  std::string remoteDir =
+      NormaliseDir(AskUntilNotEmpty(ctx, 2, 8, 55, "Path?"));
+  if (remoteDir == "\\") remoteDir.clear();
+
+  StatusLine(con, "Als de file verzonden is, moet hij dan worden gewist?");
+  std::string answer;
+  auto first = [&] {
+    return answer.empty() ? '\0'
+                          : static_cast<char>(std::toupper(
+                                static_cast<unsigned char>(answer[0])));
+  };
+  while (first() != 'J' && first() != 'N')
+    answer = InputBox(con, 2, 12, 1, "Wilt u de file achteraf wissen? J/N");
+  answer = UpperText(answer);
+
+  AppendRecord(ctx, station->queueFile,
+               "C" + local + "|" + remoteDir + "|" + answer);
+  MenuScreen(con, kTransferBar);
+}
+
+void ShowDoFileActions(Context& ctx) {
+  Console& con = ctx.con;
+  Screen& s = con.screen;
+  MenuScreen(con, kForwardBar);
+  StatusLine(con, "Druk op Enter voor vervolg.");
+  int x = 3, y = 3, count = 0;
+  for (const DirEntry& e : FilesOf(ctx, ctx.home.kxDir + "*.KXD")) {
+    ++count;
+    DrawBox(con, x, y, x + 40, y + 7, 1, 14, "");
+    s.WriteLn(e.name + ":");
+    s.WriteLn();
+    s.TextColor(11);
+    const DoFileActions n =
+        CountDoFileActions(ctx.fs.ReadLines(ctx.home.kxDir + e.name, kMaxText));
+    s.WriteLn(" " + IntToText(n.send) + " Verzend opdracht(ten)");
+    s.WriteLn(" " + IntToText(n.receive) + " Ontvang opdracht(ten)");
+    OkButton(con, x + 18, y + 6);
+    x += 2;
+    y += 1;
+    if (y == 10) {
+      x = 3;
+      y = 3;
+      MenuScreen(con, kForwardBar);
+    }
+  }
+  if (count == 0) MessageBox(con, 33, 7, "   Geen Acties!");
+  MenuScreen(con, kForwardBar);
+}
+
+void ShowAllProfiles(Context& ctx) {
+  Console& con = ctx.con;
+  MenuScreen(con, kForwardBar);
+  StatusLine(con, "Druk op Enter voor vervolg.");
+  int x = 3, y = 3;
+  for (const DirEntry& e : FilesOf(ctx, ctx.home.haulerDir + "*.KXM")) {
+    DrawBox(con, x, y, x + 43, y + 15, 1, 14, "");
+    LoadUnlessCurrent(ctx, e.name);
+    ShowStationProfile(ctx);
+    OkButton(con, x + 18, y + 14);
+    x += 2;
+    y += 1;
+    if (y == 6) {
+      x = 3;
+      y = 3;
+      MenuScreen(con, kForwardBar);
+    }
+  }
+  MenuScreen(con, kForwardBar);
+}
+
+void SelectAllNewFiles(Context& ctx) {
+  Console& con = ctx.con;
+  MenuScreen(con, kForwardBar);
+  int count = 0;
+  for (const DirEntry& e : FilesOf(ctx, ctx.home.haulerDir + "*.KXM")) {
+    StatusLine(con, "Inladen Gegevens van " + BaseName8(e.name));
+    LoadUnlessCurrent(ctx, e.name);
+    CheckNewEntries(ctx);
+    if (ctx.newFiles) {
+      ++count;
+      SelectRemoteFiles(ctx, false);
+    } else {
+      StatusLine(con, "Geen nieuwe Files bij " + ctx.profile.call);
+      con.Delay(1000);
+    }
+  }
+  if (count == 0) MessageBox(con, 33, 7, "  Niets Nieuws!");
+  MenuScreen(con, kForwardBar);
+}
+
+void MainMenu(Context& ctx) {
+  Console& con = ctx.con;
+  con.StartMouse();
+  MenuScreen(con, kMainBar);
+  ShowSplash(con, "3.00", 25);
+  for (;;) {
+    StatusLine(con, "Maak uw Keuze");
+    switch (MenuChoice(con, kMainBar)) {
+      case 1:
+        ItemHelp(con, kMainBar, 1);
+        break;
+      case 2:
+        ForwardLoop(ctx);
+        break;
+      case 3:
+        OverdrachtLoop(ctx);
+        break;
+      case 4:
+        ForwardingPass(ctx);
+        break;
+      case kBack:
+        ExitProgram(ctx, ctx.interactive);
+      default:
+        break;
+    }
+  }
+}
+
 }  // namespace hauler

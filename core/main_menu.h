@@ -1,0 +1,45 @@
+// The interactive main menu: its bar, the FORWARD lists and the OVERDRACHT
+// dialogs that queue jobs for a station. MainMenu itself is declared in
+// core/drivers.h.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "profiles/context.h"
+
+namespace hauler {
+
+// Send and receive actions of a do-file, counted by how its lines begin.
+struct DoFileActions {
+  int send = 0;
+  int receive = 0;
+};
+DoFileActions CountDoFileActions(const std::vector<std::string>& lines);
+
+// A station found by the call lookup.
+struct FoundStation {
+  std::string baseName;   // BaseName8 of the profile file's name
+  std::string queueFile;  // HAULERDIR + baseName + ".EFC"
+};
+
+// The common start of the OVERDRACHT dialogs: asks for a call with the
+// prompt, finds its profile and loads it unless it is the loaded one.
+// Nothing when the call is unknown (after saying so, unless it was blank).
+std::optional<FoundStation> LookupCall(Context& ctx, std::string_view prompt);
+
+// The OVERDRACHT items: FILE (a local file to send), COMMANDO (a remote
+// command), DOWNLOAD (a remote file, or the selection list).
+void QueueFileDialog(Context& ctx);
+void QueueCommandDialog(Context& ctx);
+void QueueDownloadDialog(Context& ctx);
+
+// The FORWARD items: GEGEVENS (every profile), HUIDIG (the actions of every
+// do-file), SELECTEREN (the new remote files of every station).
+void ShowAllProfiles(Context& ctx);
+void ShowDoFileActions(Context& ctx);
+void SelectAllNewFiles(Context& ctx);
+
+}  // namespace hauler
