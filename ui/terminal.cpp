@@ -126,9 +126,6 @@ class TerminalBackend : public ConsoleBackend {
   void CheckSize();
   bool Fill(int timeoutMs);
   void Pump(int timeoutMs);
-  size_t DecodeOne(std::string_view s, bool final);
-  size_t DecodeCsi(std::string_view s, bool final);
-  void Mouse(int b, int x, int y, bool release);
 
   Clock& clock_;
   bool delays_;
@@ -144,10 +141,9 @@ class TerminalBackend : public ConsoleBackend {
   int cursorState_ = -1;
   int lastBells_ = 0;
   const Screen* last_ = nullptr;
-  std::string in_;
-  std::deque<std::uint16_t> keys_;
-  std::deque<MouseEvent> mouse_;
-  std::uint8_t held_ = 0;
+  TerminalInput input_;
+  std::deque<std::uint16_t>& keys_ = input_.keys;
+  std::deque<MouseEvent>& mouse_ = input_.mouse;
   bool eof_ = false;
 };
 
@@ -357,7 +353,7 @@ bool TerminalBackend::Fill(int timeoutMs) {
   char buf[4096];
   const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
   if (n > 0) {
-    in_.append(buf, static_cast<size_t>(n));
+    input_.Feed(std::string_view(buf, static_cast<size_t>(n)));
     return true;
   }
   if (n == 0 || (errno != EINTR && errno != EAGAIN)) eof_ = true;
@@ -367,26 +363,56 @@ bool TerminalBackend::Fill(int timeoutMs) {
 void TerminalBackend::Pump(int timeoutMs) {
   CheckSize();
   if (eof_) throw ExitRequest{1, ""};
-  Fill(in_.empty() ? timeoutMs : 0);
-  while (!in_.empty()) {
-    size_t i = 0;
-    while (i < in_.size()) {
-      const size_t used = DecodeOne(std::string_view(in_).substr(i), false);
-      if (used == 0) break;
-      i += used;
-    }
-    in_.erase(0, i);
-    if (in_.empty()) break;
-    // An unfinished sequence: wait a moment for its rest, else take it
-    // as it stands (a lone ESC is the Esc key).
-    if (!Fill(kEscWaitMs)) {
-      while (!in_.empty()) in_.erase(0, DecodeOne(in_, true));
-    }
-  }
+  Fill(input_.Unfinished() ? 0 : timeoutMs);
+  // An unfinished sequence: wait a moment for its rest, else take it as
+  // it stands (a lone ESC is the Esc key).
+  while (input_.Unfinished())
+    if (!Fill(kEscWaitMs)) input_.Flush();
   CheckSize();
 }
 
-void TerminalBackend::Mouse(int b, int x, int y, bool release) {
+bool TerminalBackend::KeyWaiting() {
+  Pump(0);
+  if (keys_.empty() && mouse_.empty()) Pump(kIdleWaitMs);
+  return !keys_.empty();
+}
+
+std::uint16_t TerminalBackend::ReadKey() {
+  while (keys_.empty()) Pump(kBlockSliceMs);
+  const std::uint16_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+std::optional<MouseEvent> TerminalBackend::PollMouse() {
+  Pump(0);
+  if (mouse_.empty() && keys_.empty()) Pump(kIdleWaitMs);
+  if (mouse_.empty()) return std::nullopt;
+  const MouseEvent e = mouse_.front();
+  mouse_.pop_front();
+  return e;
+}
+
+}  // namespace
+
+void TerminalInput::Feed(std::string_view bytes) {
+  pending_.append(bytes);
+  Decode(false);
+}
+
+void TerminalInput::Flush() { Decode(true); }
+
+void TerminalInput::Decode(bool final) {
+  size_t i = 0;
+  while (i < pending_.size()) {
+    const size_t used = DecodeOne(std::string_view(pending_).substr(i), final);
+    if (used == 0) break;
+    i += used;
+  }
+  pending_.erase(0, i);
+}
+
+void TerminalInput::Mouse(int b, int x, int y, bool release) {
   if (b & 64) return;  // wheel
   const int button = b & 3;
   const std::uint8_t bit = button == 0   ? kMouseLeft
@@ -407,16 +433,15 @@ void TerminalBackend::Mouse(int b, int x, int y, bool release) {
     held_ |= bit;
   }
   e.buttons = held_;
-  mouse_.push_back(e);
+  mouse.push_back(e);
 }
 
-size_t TerminalBackend::DecodeCsi(std::string_view s, bool final) {
+size_t TerminalInput::DecodeCsi(std::string_view s, bool final) {
   // s starts with ESC [
   if (s.size() >= 3 && s[2] == '[') {  // linux console F1..F5: ESC [ [ A..E
     if (s.size() < 4) return final ? s.size() : 0;
     if (s[3] >= 'A' && s[3] <= 'E')
-      keys_.push_back(
-          static_cast<std::uint16_t>(kKeyF1 + (s[3] - 'A') * 0x100));
+      keys.push_back(static_cast<std::uint16_t>(kKeyF1 + (s[3] - 'A') * 0x100));
     return 4;
   }
   if (s.size() >= 3 && s[2] == 'M') {  // X10 mouse: ESC [ M b x y
@@ -536,31 +561,31 @@ size_t TerminalBackend::DecodeCsi(std::string_view s, bool final) {
     default:
       break;
   }
-  if (key) keys_.push_back(key);
+  if (key) keys.push_back(key);
   return used;
 }
 
 // Decodes one key or mouse event from the front of s; 0 when s holds only
 // the start of one and more may come (final: take it as it stands).
-size_t TerminalBackend::DecodeOne(std::string_view s, bool final) {
+size_t TerminalInput::DecodeOne(std::string_view s, bool final) {
   const auto b = static_cast<std::uint8_t>(s[0]);
   if (b == 0x1B) {
     if (s.size() == 1) {
       if (!final) return 0;
-      keys_.push_back(kKeyEsc);
+      keys.push_back(kKeyEsc);
       return 1;
     }
     const auto n = static_cast<std::uint8_t>(s[1]);
     if (n == '[') {
       const size_t used = DecodeCsi(s, final);
       if (used == 0 || !final || s.size() > 2) return used;
-      keys_.push_back(kKeyEsc);  // ESC [ alone: Esc, then '[' as typed
+      keys.push_back(kKeyEsc);  // ESC [ alone: Esc, then '[' as typed
       return 1;
     }
     if (n == 'O') {
       if (s.size() < 3) {
         if (!final) return 0;
-        keys_.push_back(AltKey('o'));
+        keys.push_back(AltKey('o'));
         return 2;
       }
       const char c = s[2];
@@ -597,37 +622,37 @@ size_t TerminalBackend::DecodeOne(std::string_view s, bool final) {
           if (c >= 'p' && c <= 'y') key = KeyOfChar('0' + (c - 'p'));
           break;
       }
-      if (key) keys_.push_back(key);
+      if (key) keys.push_back(key);
       return 3;
     }
     if ((n >= 'a' && n <= 'z') || (n >= 'A' && n <= 'Z')) {
-      keys_.push_back(AltKey(static_cast<char>(n)));
+      keys.push_back(AltKey(static_cast<char>(n)));
       return 2;
     }
-    keys_.push_back(kKeyEsc);  // ESC ESC, or ESC and a character
+    keys.push_back(kKeyEsc);  // ESC ESC, or ESC and a character
     return 1;
   }
   if (b < 0x80) {
     switch (b) {
       case 13:
       case 10:
-        keys_.push_back(kKeyEnter);
+        keys.push_back(kKeyEnter);
         break;
       case 127:
       case 8:
-        keys_.push_back(kKeyBackspace);
+        keys.push_back(kKeyBackspace);
         break;
       case 9:
-        keys_.push_back(kKeyTab);
+        keys.push_back(kKeyTab);
         break;
       case 0:
-        keys_.push_back(0x0300);
+        keys.push_back(0x0300);
         break;  // Ctrl-@
       default:
         if (b <= 26)
-          keys_.push_back(CtrlKey(static_cast<char>('a' + b - 1)));
+          keys.push_back(CtrlKey(static_cast<char>('a' + b - 1)));
         else
-          keys_.push_back(KeyOfChar(b));
+          keys.push_back(KeyOfChar(b));
     }
     return 1;
   }
@@ -635,33 +660,9 @@ size_t TerminalBackend::DecodeOne(std::string_view s, bool final) {
   if (len == 0) return 1;  // no UTF-8: dropped
   if (s.size() < static_cast<size_t>(len)) return final ? s.size() : 0;
   if (auto cp = DecodeUtf8(s.substr(0, static_cast<size_t>(len))))
-    if (auto c = UnicodeToCp437(*cp)) keys_.push_back(KeyOfChar(*c));
+    if (auto c = UnicodeToCp437(*cp)) keys.push_back(KeyOfChar(*c));
   return static_cast<size_t>(len);
 }
-
-bool TerminalBackend::KeyWaiting() {
-  Pump(0);
-  if (keys_.empty() && mouse_.empty()) Pump(kIdleWaitMs);
-  return !keys_.empty();
-}
-
-std::uint16_t TerminalBackend::ReadKey() {
-  while (keys_.empty()) Pump(kBlockSliceMs);
-  const std::uint16_t key = keys_.front();
-  keys_.pop_front();
-  return key;
-}
-
-std::optional<MouseEvent> TerminalBackend::PollMouse() {
-  Pump(0);
-  if (mouse_.empty() && keys_.empty()) Pump(kIdleWaitMs);
-  if (mouse_.empty()) return std::nullopt;
-  const MouseEvent e = mouse_.front();
-  mouse_.pop_front();
-  return e;
-}
-
-}  // namespace
 
 std::unique_ptr<ConsoleBackend> MakeTerminalBackend(Clock& clock, bool delays) {
   auto backend = std::make_unique<TerminalBackend>(clock, delays);
