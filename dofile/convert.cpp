@@ -1,6 +1,404 @@
-// Placeholder until this part is built.
+// The tail of a station's turn: the QZBOX message list becomes read jobs,
+// every queued job becomes its do-file block within the shared byte limit,
+// then the catalogue request block (when due) and the closing block.
 #include "dofile/convert.h"
 
+#include <string>
+#include <vector>
+
+#include "catalogue/messages.h"
+#include "dofile/dofile.h"
+#include "dofile/efc_queue.h"
+#include "profiles/pass_shared.h"
+#include "ui/windows.h"
+#include "util/text.h"
+
 namespace hauler {
-void ConvertQueue(Context&) {}
+
+namespace {
+
+// A text the number reader reads as a number (an empty text is none).
+bool IsNumberText(std::string_view t) {
+  if (TextToNumber(t) != 0) return true;
+  std::size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  if (i < t.size() && t[i] == '$') ++i;
+  if (i == t.size()) return false;
+  for (; i < t.size(); ++i)
+    if (t[i] != '0') return false;
+  return true;
+}
+
+bool IsBlankLine(std::string_view line) {
+  for (char c : line)
+    if (c != ' ') return false;
+  return true;
+}
+
+// The six characters of a list line that start at column c (1-based;
+// column 0 counts as column 1).
+std::string ListField(std::string_view line, int column) {
+  const std::size_t start = column <= 1 ? 0 : std::size_t(column - 1);
+  if (start >= line.size()) return {};
+  return std::string(line.substr(start, 6));
+}
+
+void Status(Context& ctx, std::string_view text) {
+  if (ctx.interactive) StatusLine(ctx.con, text);
+}
+
+std::string MessageBase(const Context& ctx) {
+  return ctx.home.remDir + MessageAddressee(ctx);
+}
+
+std::string Limit(const Context& ctx) {
+  return IntToText(ctx.profile.maxBytes);
+}
+
+// Step 1 of a QZBOX station: the captured message list <CALL>.LST becomes
+// one read record per message not written by ourselves; the list is then
+// deleted.
+void ConvertMessageList(Context& ctx) {
+  const StationProfile& p = ctx.profile;
+  const std::string list = ctx.home.haulerDir + p.call + ".LST";
+  if (!ctx.fs.FileExists(list)) return;
+  Status(ctx, "Converteren van List file.");
+  const std::string queue = QueuePathOf(ctx.home.haulerDir, p.call);
+  EnsureFileExists(ctx.fs, queue);
+  TextWriter out = ctx.fs.Append(queue);
+  for (const std::string& line : ctx.fs.ReadLines(list, kMaxText)) {
+    const std::string number = StripSpaces(ListField(line, p.numberColumn));
+    if (!IsNumberText(number)) continue;  // headers and other text
+    if (StripSpaces(UpperText(ListField(line, p.callColumn))) == p.mycall())
+      continue;
+    out.WriteLine(
+        ReadRecord(number, StripSpaces(ListField(line, p.sizeColumn))));
+  }
+  out.Close();
+  ctx.fs.Delete(list);
+}
+
+// The records written back: first those that got a block, in queue order,
+// then the kept ones without a block. Each queue-pop line removes the
+// queue's first record, so it takes out exactly the record whose block has
+// just run, and no record without a block stands in its way.
+struct Rewrite {
+  std::vector<std::string> withBlock;
+  std::vector<std::string> withoutBlock;
+};
+
+// The byte limit: a read or download must stay below it, a send may reach
+// it. 0 is no limit.
+bool Fits(const Context& ctx, bool mayReach) {
+  const std::int64_t limit = ctx.profile.maxBytes;
+  if (limit == 0) return true;
+  return mayReach ? ctx.pass.bytes <= limit : ctx.pass.bytes < limit;
+}
+
+void Weigh(Context& ctx, std::int64_t size) {
+  ctx.pass.files += 1;
+  ctx.pass.bytes += size;
+}
+
+void Undo(Context& ctx, std::int64_t size) {
+  ctx.pass.files -= 1;
+  ctx.pass.bytes -= size;
+}
+
+void ReadJob(Context& ctx, const std::string& line, const QueueRecord& r,
+             Rewrite& rw) {
+  if (!IsNumberText(r.second)) return;  // an invalid read record
+  const StationProfile& p = ctx.profile;
+  const std::int64_t size = TextToNumber(r.second);
+  Weigh(ctx, size);
+  LogLine(ctx, "#" + r.first, size);
+  if (Fits(ctx, false)) {
+    rw.withBlock.push_back(line);
+    Status(ctx, "EFC => Wegschrijven READ opdracht");
+    DoFile& d = ctx.doFile;
+    const std::string capture = "!!2" + p.captureDir() + p.call + ".CAP";
+    d.Line(capture);
+    d.Line("R " + r.first);
+    d.Line(QueuePopLine(ctx));
+    d.Line(capture);
+    d.Line("!!2");
+    return;
+  }
+  Undo(ctx, size);
+  if (size > p.maxBytes) {
+    SendSystemMessage(
+        ctx,
+        "Dowloaden van bericht #" + r.first + " bij " + p.call +
+            " is onmogelijk!*Dit bericht is: " + IntToText(size) +
+            " Bytes, het limiet staat ingesteld op: " + Limit(ctx) +
+            " Bytes.*Download opdracht is verwijdert.*",
+        MessageBase(ctx));
+  } else {
+    rw.withoutBlock.push_back(line);
+  }
+}
+
+void DownloadJob(Context& ctx, const std::string& line, const QueueRecord& r,
+                 Rewrite& rw) {
+  const StationProfile& p = ctx.profile;
+  // The name goes into DOS command lines of the do-file: one that cannot
+  // stand there removes the job.
+  if (!IsValidDosName(FileNameOf(r.first))) {
+    SendSystemMessage(ctx,
+                      "Dowloaden van file " + r.first + " bij " + p.call +
+                          " is onmogelijk!*De file naam is niet geldig." +
+                          "*Download opdracht is verwijdert.*",
+                      MessageBase(ctx));
+    return;
+  }
+  const std::int64_t size = TextToNumber(r.second);
+  Weigh(ctx, size);
+  LogLine(ctx, FileNameOf(r.first), size);
+  if (!Fits(ctx, false)) {
+    Undo(ctx, size);
+    if (p.programType == ProgramType::KX && size > p.maxBytes) {
+      SendSystemMessage(
+          ctx,
+          "Dowloaden van file " + r.first + " bij " + p.call +
+              " is onmogelijk!*Deze file is: " + IntToText(size) +
+              " Bytes, het limiet staat ingesteld op: " + Limit(ctx) +
+              " Bytes.*Download opdracht is verwijdert.*",
+          MessageBase(ctx));
+    } else {
+      rw.withoutBlock.push_back(line);
+    }
+    return;
+  }
+  if (p.programType == ProgramType::GP) {
+    rw.withoutBlock.push_back(line);  // counted, kept, no lines
+    return;
+  }
+  rw.withBlock.push_back(line);
+  Status(ctx, "EFC => Download gegevens wegschrijven");
+  std::string path = r.first;
+  if (!p.sysop && !path.empty() && path[0] == '\\') path.erase(0, 1);
+  const std::string name = StripSpaces(FileNameOf(path));
+  DoFile& d = ctx.doFile;
+  if (p.programType == ProgramType::KX) {
+    const std::string remote = StripSpaces(path);
+    const std::string& rem = ctx.home.remDir;
+    d.Line("!!1//CAT of");
+    d.Line("!!MNo files");
+    d.Line("//CAT " + remote);
+    d.Line("!!1CHK>");
+    d.Line("//E CHK>");
+    if (p.captureDir() != rem) {
+      d.Line("!!Y4");
+      d.Line("!!1BIN-TX");
+      d.Line("//RP " + remote + " " + name);
+      d.Line("!!DCOPY " + rem + name + " " + p.captureDir() + name);
+      d.Line("!!DDEL " + rem + name);
+      d.Line("!!1");
+    } else {
+      d.Line("!!Y2");
+      d.Line("!!1BIN-TX");
+      d.Line("//RP " + remote + " " + name);
+      d.Line("!!1");
+    }
+  } else {
+    d.Line("!!1" + p.sendWaitText());
+    d.Line("SP AUTO7P");
+    d.Line("!!1" + p.titleWaitText());
+    d.Line(path);
+    d.Line("!!1" + p.bbsWaitText());
+    d.Line("/EX");
+  }
+  d.Line(QueuePopLine(ctx));
+}
+
+void SendJob(Context& ctx, const std::string& line, const QueueRecord& r,
+             Rewrite& rw) {
+  const StationProfile& p = ctx.profile;
+  const std::string& local = r.first;
+  // The local path goes into "!!S" and "!!DDEL" lines, and a search with a
+  // wildcard in it would find some other file.
+  if (!IsValidDosPath(local)) {
+    SendSystemMessage(ctx,
+                      "Verzenden van bestand: " + local + " bij " + p.call +
+                          " onmogelijk!*De bestandsnaam is niet geldig." +
+                          "*Verzend opdracht is verwijdert.*",
+                      MessageBase(ctx));
+    return;
+  }
+  const auto found = ctx.fs.FindFirst(local, 0);
+  if (!found) return;  // the file is gone: the job goes without a trace
+  const std::int64_t size = found->size;
+  Weigh(ctx, size);
+  LogLine(ctx, found->name, size);
+  if (!Fits(ctx, true)) {
+    Undo(ctx, size);
+    if (size > p.maxBytes) {
+      SendSystemMessage(
+          ctx,
+          "Verzenden van bestand: " + found->name + " bij " + p.call +
+              " onmogelijk!*Dit bestand is: " + IntToText(size) +
+              " Bytes, het limiet staat ingesteld op " + Limit(ctx) +
+              " Bytes.*Verzend opdracht is verwijdert.*",
+          MessageBase(ctx));
+    } else {
+      rw.withoutBlock.push_back(line);
+    }
+    return;
+  }
+  rw.withBlock.push_back(line);
+  Status(ctx, "EFC => Verzending wegschrijven");
+  std::string remoteDir = NormaliseDir(r.second);
+  const std::string sendName = UpperText(StripSpaces(FileNameOf(local)));
+  DoFile& d = ctx.doFile;
+  if (p.programType == ProgramType::QZBOX) {
+    d.Line("!!1\\>");
+    d.Line("D");
+    d.Line("!!1" + p.uploadWaitText());
+    d.Line("BPUT " + remoteDir + sendName);
+    d.Line("!!1BIN-RX");
+    d.Line("!!S" + local);
+    d.Line("!!1\\>");
+    d.Line("HAULER: Bestands overdracht compleet");
+    d.Line("!!1" + p.bbsWaitText());
+    d.Line("F");
+  } else {
+    if ((!p.sysop || p.programType == ProgramType::GP) && remoteDir == "\\")
+      remoteDir.clear();
+    d.Line("!!1" + p.uploadWaitText());
+    d.Line("//WP " + remoteDir + sendName);
+    d.Line("!!1OK");
+    d.Line("!!S" + local);
+    d.Line("!!1BIN-RX");
+  }
+  if (r.deleteFlag == 'J') d.Line("!!DDEL " + local);
+  d.Line(QueuePopLine(ctx));
+}
+
+void CommandJob(Context& ctx, const std::string& line, const QueueRecord& r,
+                Rewrite& rw) {
+  const StationProfile& p = ctx.profile;
+  rw.withBlock.push_back(line);  // commands always stay until popped
+  ctx.pass.actions += 1;
+  Status(ctx, "EFC => Commando wegschrijven");
+  DoFile& d = ctx.doFile;
+  if (p.programType == ProgramType::KX) d.Line("!!1");
+  d.Line("!!2" + r.second);
+  d.Line(r.first);
+  if (p.programType != ProgramType::QZBOX) {
+    d.Line("!!1CMD>");
+    d.Line("//E CMD>");
+  }
+  d.Line(QueuePopLine(ctx));
+  d.Line("!!2" + r.second);
+  d.Line("!!2");
+}
+
+// Step 2: every record of the queue in order; the queue is then replaced by
+// the kept records.
+void ConvertQueueRecords(Context& ctx) {
+  const std::string& dir = ctx.home.haulerDir;
+  const std::string& call = ctx.profile.call;
+  const std::string queue = QueuePathOf(dir, call);
+  if (!ctx.fs.FileExists(queue)) return;
+  Status(ctx, "EFC File openen");
+  Rewrite rw;
+  for (const std::string& line : ctx.fs.ReadLines(queue, kMaxText)) {
+    if (IsBlankLine(line)) continue;
+    const auto r = SplitQueueRecord(line);
+    if (!r) continue;  // not a record: dropped
+    switch (r->kind) {
+      case QueueRecordKind::kRead:
+        ReadJob(ctx, line, *r, rw);
+        break;
+      case QueueRecordKind::kDownload:
+        DownloadJob(ctx, line, *r, rw);
+        break;
+      case QueueRecordKind::kSend:
+        SendJob(ctx, line, *r, rw);
+        break;
+      case QueueRecordKind::kCommand:
+        CommandJob(ctx, line, *r, rw);
+        break;
+    }
+  }
+  std::vector<std::string> kept = std::move(rw.withBlock);
+  kept.insert(kept.end(), rw.withoutBlock.begin(), rw.withoutBlock.end());
+  ReplaceFile(ctx.fs, queue, dir + call + ".~$$", kept);
+}
+
+// While the marker <CALL>.GO! exists: the listings into <CALL>.STP (and a
+// mailbox's message list into <CALL>.LST), then the line that deletes the
+// marker.
+void WriteCatalogueRequest(Context& ctx) {
+  const StationProfile& p = ctx.profile;
+  const std::string base = ctx.home.haulerDir + p.call;
+  if (!ctx.fs.FileExists(base + ".GO!")) return;
+  ctx.pass.actions += 1;
+  Status(ctx, "EFC => Lister wegschrijven");
+  DoFile& d = ctx.doFile;
+  const std::string save = "!!2" + base + ".STP";
+  if (p.programType == ProgramType::QZBOX) {
+    if (p.catalogCount() > 0) {
+      d.Line("!!1" + p.bbsWaitText());
+      d.Line("!!2" + base + ".LST");
+      for (const std::string& command : p.catalogs) d.Line(command);
+      d.Line("!!2" + base + ".LST");
+      d.Line("!!2");
+    }
+    d.Line(save);
+    d.Line("!!1\\>");
+    d.Line("D");
+    d.Line("NEW");
+    d.Line("!!1" + p.bbsWaitText());
+    d.Line("F");
+  } else {
+    for (std::string e : p.catalogs) {
+      if (e.size() == 2 && e[1] == ':') e += "\\*.*";
+      d.Line(save);
+      d.Line("!!1");
+      d.Line("//CAT " + e);
+      d.Line("!!1DS>");
+      d.Line("//E DS>");
+    }
+  }
+  d.Line("!!DIF EXIST " + base + ".GO! DEL " + base + ".GO!");
+  d.Line(save);
+  d.Line("!!2");
+}
+
+// Always last: the reverse hand-over (KX with sysop access), the line that
+// deletes the do-file, and the remote program's final line.
+void WriteClosingBlock(Context& ctx) {
+  const StationProfile& p = ctx.profile;
+  DoFile& d = ctx.doFile;
+  d.Line("!!1");
+  if (p.reverseOn && p.sysop && p.programType == ProgramType::KX) {
+    d.Line("//ESC DO " + p.reverseCall + ".KXD");
+    ctx.pass.actions += 1;
+  }
+  d.Line("!!DDEL " + ctx.home.kxDir + p.call + ".KXD");
+  d.Line("!!2");
+  switch (p.programType) {
+    case ProgramType::GP:
+      d.Line("//Q");
+      break;
+    case ProgramType::KX:
+      d.Line("//D");
+      break;
+    case ProgramType::QZBOX:
+      d.Line("B");
+      break;
+  }
+}
+
+}  // namespace
+
+void ConvertQueue(Context& ctx) {
+  if (ctx.profile.programType == ProgramType::QZBOX) ConvertMessageList(ctx);
+  ConvertQueueRecords(ctx);
+  WriteCatalogueRequest(ctx);
+  WriteClosingBlock(ctx);
+}
+
 }  // namespace hauler

@@ -1,6 +1,61 @@
-// Placeholder until this part is built.
+// The EFC queue: the record kinds, the writers' record lines, the append
+// and the reader's split.
 #include "dofile/efc_queue.h"
 
+#include "util/text.h"
+
 namespace hauler {
-void AppendQueueRecord(const DosFs&, std::string_view, std::string_view) {}
+
+std::optional<QueueRecord> SplitQueueRecord(std::string_view line) {
+  if (line.empty()) return std::nullopt;
+  const char k = line[0];
+  if (k != 'A' && k != 'B' && k != 'C' && k != 'D') return std::nullopt;
+  const std::size_t p = line.rfind('|');
+  if (p == std::string_view::npos || p == 0) return std::nullopt;
+  QueueRecord r;
+  r.kind = static_cast<QueueRecordKind>(k);
+  if (k == 'C') {
+    const std::size_t q = line.find('|');
+    if (q == p) return std::nullopt;  // a send needs two bars
+    r.first = std::string(line.substr(1, q - 1));
+    r.second = NormaliseDir(line.substr(q + 1, p - q - 1));
+    r.deleteFlag = p + 1 < line.size() ? line[p + 1] : '\0';
+  } else {
+    r.first = std::string(line.substr(1, p - 1));
+    r.second = std::string(line.substr(p + 1));
+  }
+  return r;
+}
+
+std::string ReadRecord(std::string_view number, std::string_view size) {
+  return "A" + std::string(number) + "|" + std::string(size);
+}
+
+std::string DownloadRecord(std::string_view remotePath, std::string_view size) {
+  return "B" + std::string(remotePath) + "|" + std::string(size);
+}
+
+std::string SendRecord(std::string_view localPath, std::string_view remoteDir,
+                       std::string_view answer) {
+  std::string dir = NormaliseDir(remoteDir);
+  if (dir == "\\") dir.clear();
+  return "C" + std::string(localPath) + "|" + dir + "|" + UpperText(answer);
+}
+
+std::string CommandRecord(std::string_view command, std::string_view saveFile) {
+  return "D" + std::string(command) + "|" + std::string(saveFile);
+}
+
+std::string QueuePathOf(std::string_view haulerDir, std::string_view call) {
+  return std::string(haulerDir) + std::string(call) + ".EFC";
+}
+
+void AppendQueueRecord(const DosFs& fs, std::string_view queuePath,
+                       std::string_view record) {
+  EnsureFileExists(fs, queuePath);
+  TextWriter w = fs.Append(queuePath);
+  w.WriteLine(record);
+  w.Close();
+}
+
 }  // namespace hauler

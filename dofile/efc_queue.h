@@ -1,12 +1,53 @@
-// The EFC queue <CALL>.EFC: one job a line.
+// The EFC queue <CALL>.EFC: one job a line, the first character its kind,
+// the fields joined by bars.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/dosfs.h"
 
 namespace hauler {
+
+// The four record kinds, by their first character.
+enum class QueueRecordKind : char {
+  kRead = 'A',      // "A" + message number + "|" + size
+  kDownload = 'B',  // "B" + remote path + "|" + size
+  kSend = 'C',      // "C" + local path + "|" + remote dir + "|" + flag
+  kCommand = 'D',   // "D" + command + "|" + save file
+};
+
+// A record split as the reader splits it: A, B and D at the last bar,
+// C at the first and the last bar.
+struct QueueRecord {
+  QueueRecordKind kind = QueueRecordKind::kCommand;
+  // A: message number, B: remote path, C: local path, D: command.
+  std::string first;
+  // A and B: size text, C: remote directory (normalised again),
+  // D: save file.
+  std::string second;
+  // C: the character right after the last bar (0 when none); only 'J'
+  // means delete the local file after sending.
+  char deleteFlag = 0;
+};
+
+// The split of one queue line. nullopt when the line is no record: its
+// first character is not A, B, C or D, or it lacks the bars its kind
+// needs (one for A, B and D, two for C).
+std::optional<QueueRecord> SplitQueueRecord(std::string_view line);
+
+// The record lines of the writers.
+std::string ReadRecord(std::string_view number, std::string_view size);
+std::string DownloadRecord(std::string_view remotePath, std::string_view size);
+// remoteDir as typed: normalised, a lone "\" becomes the empty text;
+// answer: the J or N answer, upper-cased.
+std::string SendRecord(std::string_view localPath, std::string_view remoteDir,
+                       std::string_view answer);
+std::string CommandRecord(std::string_view command, std::string_view saveFile);
+
+// HAULERDIR + call + ".EFC".
+std::string QueuePathOf(std::string_view haulerDir, std::string_view call);
 
 // Append one record to the queue at queuePath, creating the queue when it
 // is missing.
