@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ARGECHO: arguments joined by single blanks, CR LF, 254 of a long join.
 set -u
-bin="$1"
+bin="$(cd "$1" && pwd)"
 fail=0
 expect() { # name, expected bytes (printf format), args...
   local name="$1" want="$2"; shift 2

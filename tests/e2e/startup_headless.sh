@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up of the built program on the headless console.
 set -u
-bin="$1"
+bin="$(cd "$1" && pwd)"
 fail=0
 t="$(mktemp -d)"
 trap 'rm -rf "$t"' EXIT
@@ -29,19 +29,27 @@ printf 'Enter\n' >"$t/keys"
 check "interactive run with REMDIR missing ends with 0 after Enter" $?
 grep -q '┌─────────' "$t/log"; check "screen log shows the logo box" $?
 grep -q 'Systeem Parameters' "$t/log"; check "shows the Systeem Parameters box" $?
-grep -q 'C:\\KX\\' "$t/log"; check "shows the KXDIR box" $?
 grep -q "NIET GEVONDEN" "$t/log"; check "shows the message box" $?
 # Row 25 of a snapshot: every 26th line.
 awk 'NR % 26 == 25' "$t/log" | grep -q '■ Druk ENTER voor einde\.'
 check "row 25 says Druk ENTER voor einde." $?
-awk 'NR % 26 != 0' "$t/log" | awk '{ if (length($0) != 80) bad=1 } END { exit bad }'
-check "snapshot lines are 80 characters" $?
+perl -CSD -ne 'chomp; $n++; if ($n % 26) { $bad = 1 if length($_) != 80 } else { $bad = 1 if length($_) } END { exit($bad ? 1 : 0) }' "$t/log"
+check "snapshots are 25 lines of 80 characters and an empty line" $?
+
+# REMDIR set to a directory that does not exist: the KXDIR and REMDIR
+# boxes are drawn before the message.
+(cd "$t" && run KXDIR='C:\KX' REMDIR='C:\NOREM' HAULER_KEYS="$t/keys" \
+  HAULER_SCREEN_LOG="$t/log2" "$bin/hauler" >/dev/null 2>&1)
+check "interactive run with REMDIR not existing ends with 0" $?
+grep -q '│C:\\KX\\ ' "$t/log2"; check "shows the KXDIR box" $?
+grep -q '│C:\\NOREM\\ ' "$t/log2"; check "shows the REMDIR box" $?
+grep -q "BESTAAT NIET!" "$t/log2"; check "shows BESTAAT NIET!" $?
 
 # A key script that runs out ends the run instead of waiting.
 : >"$t/empty"
 (cd "$t" && timeout 20 env HAULER_CONSOLE=headless HAULER_KEYS="$t/empty" \
   HAULER_DRIVE_C="$t/C" KXDIR='C:\KX' REMDIR='C:\REM' "$bin/hauler" >/dev/null 2>"$t/err")
 rc=$?
-[ $rc -ne 0 ] && [ $rc -ne 124 ]; check "used-up key script ends non-zero ($rc)" $?
+[ $rc -ne 0 ] && [ $rc -ne 124 ] && [ $rc -ne 127 ]; check "used-up key script ends non-zero ($rc)" $?
 [ -s "$t/err" ]; check "and says so on stderr" $?
 exit $fail
