@@ -2,6 +2,7 @@
 // insertion of newly seen remote directories into a station's profile.
 #include "catalogue/messages.h"
 
+#include <set>
 #include <vector>
 
 #include "util/text.h"
@@ -9,11 +10,17 @@
 namespace hauler {
 
 std::string NextFreeNumberedName(const DosFs& fs, std::string_view base) {
+  // One search for every numbered name of the base, then the lowest free
+  // number among them.
+  std::set<std::string> taken;
+  for (const DirEntry& e : fs.Search(std::string(base) + ".???", 0))
+    taken.insert(UpperText(e.name));
+  const std::string stem = UpperText(FileNameOf(base));
   for (int n = 0; n < 1000; ++n) {
     std::string number = IntToText(n);
     number.insert(0, 3 - number.size(), '0');
-    std::string name = std::string(base) + "." + number;
-    if (!fs.FileExists(name)) return name;
+    if (!taken.count(stem + "." + number))
+      return std::string(base) + "." + number;
   }
   return {};
 }

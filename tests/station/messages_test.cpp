@@ -1,0 +1,167 @@
+#include "catalogue/messages.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fixture.h"
+
+namespace hauler {
+namespace {
+
+using testing::TestWorld;
+using Lines = std::vector<std::string>;
+
+const std::string kHead =
+    ">>> de HAULER 3.00          (Systeem Melding)\r\n\r\n";
+
+TEST(NextFreeNumberedNameTest, LowestFreeNumberFillsAGap) {
+  TestWorld w;
+  const std::string base = "C:\\REM\\PA0ME";
+  EXPECT_EQ(NextFreeNumberedName(w.fs, base), "C:\\REM\\PA0ME.000");
+  w.tree.write("REM/PA0ME.000", "x");
+  w.tree.write("REM/PA0ME.002", "x");
+  w.tree.write("REM/PA0XX.001", "x");  // another addressee
+  EXPECT_EQ(NextFreeNumberedName(w.fs, base), "C:\\REM\\PA0ME.001");
+  // A directory of that name is no message file.
+  w.tree.mkdir("REM/PA0ME.001");
+  w.tree.write("REM/PA0ME.001X", "x");
+  EXPECT_EQ(NextFreeNumberedName(w.fs, base), "C:\\REM\\PA0ME.001");
+}
+
+TEST(SendSystemMessageTest, HeaderEmptyLineStarsAsBreaksNoFinalBreak) {
+  TestWorld w;
+  SendSystemMessage(w.ctx, "Er zijn 3 nieuwe File(s) bij NOCALL.",
+                    "C:\\REM\\PA0ME");
+  EXPECT_EQ(w.tree.read("REM/PA0ME.000"),
+            kHead + "Er zijn 3 nieuwe File(s) bij NOCALL.");
+  SendSystemMessage(w.ctx, "een*twee**drie*", "C:\\REM\\PA0ME");
+  EXPECT_EQ(w.tree.read("REM/PA0ME.001"),
+            kHead + "een\r\ntwee\r\n\r\ndrie\r\n");
+  EXPECT_EQ(w.tree.read("REM/PA0ME.000"),
+            kHead + "Er zijn 3 nieuwe File(s) bij NOCALL.");
+}
+
+TEST(SendSystemMessageTest, AllThousandNamesTakenOverwritesNothing) {
+  TestWorld w;
+  for (int n = 0; n < 1000; ++n) {
+    char ext[4];
+    std::snprintf(ext, sizeof ext, "%03d", n);
+    w.tree.write(std::string("REM/PA0ME.") + ext, "old");
+  }
+  EXPECT_EQ(NextFreeNumberedName(w.fs, "C:\\REM\\PA0ME"), "");
+  SendSystemMessage(w.ctx, "nieuw", "C:\\REM\\PA0ME");
+  EXPECT_EQ(w.tree.read("REM/PA0ME.000"), "old");
+  EXPECT_EQ(w.tree.read("REM/PA0ME.999"), "old");
+}
+
+TEST(SendSystemMessageTest, MissingMessageDirectoryIsAnIoError) {
+  TestWorld w;
+  EXPECT_THROW(SendSystemMessage(w.ctx, "x", "C:\\NONE\\PA0ME"), IoError);
+}
+
+// The profile of the new-directory tests: settings, a separator, the
+// catalogue lines and (unless told otherwise) a closing separator.
+const std::string kSep(8, '\xCD');
+
+Lines Profile(const Lines& catalogue, bool closed = true) {
+  Lines l;
+  for (int i = 1; i <= 19; ++i) l.push_back("setting " + std::to_string(i));
+  l.push_back(kSep);
+  l.insert(l.end(), catalogue.begin(), catalogue.end());
+  if (closed) l.push_back(kSep);
+  return l;
+}
+
+struct DirCase {
+  bool sysop;
+  Lines catalogue;
+  std::string dir;
+  std::string added;  // empty: nothing added
+};
+
+TEST(CheckNewDirectoryTest, AddsAnUnlistedDirectoryBeforeTheClosingSeparator) {
+  const DirCase cases[] = {
+      {false, {"\\FILES", "\\HAM"}, "\\NEW", "\\NEW"},
+      {false, {"\\FILES", "\\HAM"}, "\\FILES", ""},
+      // A prefix of a listed directory counts as listed.
+      {false, {"\\FILES\\OLD"}, "\\FILES", ""},
+      {false, {"\\FILES"}, "\\FILES\\OLD", "\\FILES\\OLD"},
+      // Without sysop a commented line does not count.
+      {false, {"#\\FILES"}, "\\FILES", "\\FILES"},
+      // With sysop the line is added as a comment, and both forms count.
+      {true, {"\\FILES"}, "\\NEW", "#\\NEW"},
+      {true, {"\\FILES"}, "\\FILES", ""},
+      {true, {"#\\FILES"}, "\\FILES", ""},
+      {false, {}, "\\FIRST", "\\FIRST"},
+  };
+  for (const auto& c : cases) {
+    TestWorld w;
+    w.tree.writeLines("HAULER/NOCALL.KXM", Profile(c.catalogue));
+    CheckNewDirectory(w.ctx, c.sysop, "C:\\HAULER\\", "C:\\REM\\", c.dir,
+                      "PA0ME", "NOCALL");
+    Lines expected = c.catalogue;
+    if (!c.added.empty()) expected.push_back(c.added);
+    EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"), Profile(expected)) << c.dir;
+    EXPECT_FALSE(w.tree.exists("HAULER/NOCALL.$"));
+    if (c.added.empty()) {
+      EXPECT_FALSE(w.tree.exists("REM/PA0ME.000")) << c.dir;
+    } else {
+      EXPECT_EQ(w.tree.read("REM/PA0ME.000"),
+                kHead + "Er is een nieuwe directorie opgemerkt bij: NOCALL." +
+                    "\r\nDit is: '" + c.added + "'")
+          << c.dir;
+    }
+  }
+}
+
+TEST(CheckNewDirectoryTest, ProfilesWithoutAClosedListAreCopiedUnchanged) {
+  for (const Lines& profile :
+       {Profile({"\\FILES"}, false), Lines{"KX", "C:\\UP", "PA0ME"}}) {
+    TestWorld w;
+    w.tree.writeLines("HAULER/NOCALL.KXM", profile);
+    CheckNewDirectory(w.ctx, false, "C:\\HAULER\\", "C:\\REM\\", "\\NEW",
+                      "PA0ME", "NOCALL");
+    EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"), profile);
+    EXPECT_FALSE(w.tree.exists("REM/PA0ME.000"));
+  }
+}
+
+TEST(CheckNewDirectoryTest, OnlyTheFirst80CharactersOfALineAreCompared) {
+  TestWorld w;
+  const std::string longDir = "\\" + std::string(90, 'L');
+  const Lines profile = Profile({longDir + "\\MORE"});
+  w.tree.writeLines("HAULER/NOCALL.KXM", profile);
+  CheckNewDirectory(w.ctx, false, "C:\\HAULER\\", "C:\\REM\\",
+                    longDir.substr(0, 80), "PA0ME", "NOCALL");
+  // Found within the first 80 characters; the long line is kept whole.
+  EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"), profile);
+  EXPECT_FALSE(w.tree.exists("REM/PA0ME.000"));
+}
+
+TEST(CheckNewDirectoryTest, NeverInsertsWhatTheLoaderReadsAsASeparator) {
+  for (const std::string& dir : {kSep, "  " + kSep}) {
+    TestWorld w;
+    const Lines profile = Profile({"\\FILES"});
+    w.tree.writeLines("HAULER/NOCALL.KXM", profile);
+    CheckNewDirectory(w.ctx, false, "C:\\HAULER\\", "C:\\REM\\", dir, "PA0ME",
+                      "NOCALL");
+    EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"), profile);
+    EXPECT_FALSE(w.tree.exists("REM/PA0ME.000"));
+  }
+  // As a sysop's comment line the same text is harmless: "#" comes first.
+  TestWorld w;
+  w.tree.writeLines("HAULER/NOCALL.KXM", Profile({"\\FILES"}));
+  CheckNewDirectory(w.ctx, true, "C:\\HAULER\\", "C:\\REM\\", kSep + "X",
+                    "PA0ME", "NOCALL");
+  EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"),
+            Profile({"\\FILES", "#" + kSep + "X"}));
+}
+
+TEST(CheckNewDirectoryTest, MissingProfileIsAnIoError) {
+  TestWorld w;
+  EXPECT_THROW(CheckNewDirectory(w.ctx, false, "C:\\HAULER\\", "C:\\REM\\",
+                                 "\\NEW", "PA0ME", "NOCALL"),
+               IoError);
+}
+
+}  // namespace
+}  // namespace hauler
