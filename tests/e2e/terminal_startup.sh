@@ -34,6 +34,16 @@ wait_for() {
   done
   return 1
 }
+# Waits until a line of the screen begins with the text (not the typed
+# command line that mentions it).
+wait_line() {
+  local i
+  for i in $(seq 1 200); do
+    screen | grep -q -- "^$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 wait_gone() {
   local i
   for i in $(seq 1 200); do
@@ -76,9 +86,9 @@ wait_for "NIET GEVONDEN" && wait_gone "Terminal te klein"
 check "80x25 again repaints the screen" $?
 
 tm send-keys -t e2e Enter
-wait_for "HAULER-RC="; check "Enter ends the run" $?
-screen | grep -qF "HAULER-RC=0"; check "with exit code 0" $?
-screen | grep -qF "before-hauler"; check "the shell's screen is back" $?
+wait_line "HAULER-RC="; check "Enter ends the run" $?
+screen | grep -q "^HAULER-RC=0$"; check "with exit code 0" $?
+screen | grep -qx "before-hauler"; check "the shell's screen is back" $?
 [ "$(pane '#{alternate_on}')" = 0 ]; check "off the alternate screen" $?
 [ "$(pane '#{cursor_flag}')" = 1 ]; check "the cursor is shown" $?
 # The cursor stands on the prompt line after the program's last output.
@@ -91,19 +101,19 @@ check "the cursor is at the shell's prompt" $?
 tm send-keys -t e2e "clear; bash $t/run; echo HAULER-RC=\$?" Enter
 wait_for "NIET GEVONDEN"
 kill -TERM "$(cat "$t/pid")"
-wait_for "HAULER-RC="; check "SIGTERM ends the run" $?
-screen | grep -qF "HAULER-RC=143"; check "with 128+15" $?
+wait_line "HAULER-RC="; check "SIGTERM ends the run" $?
+screen | grep -q "^HAULER-RC=143$"; check "with 128+15" $?
 [ "$(pane '#{alternate_on}')" = 0 ]; check "and leaves the alternate screen" $?
 [ "$(pane '#{cursor_flag}')" = 1 ]; check "and shows the cursor" $?
 tm send-keys -t e2e "echo modes=\$(stty -a | tr ' ' '\\n' | grep -cx -e icanon -e echo)" Enter
-wait_for "modes="; screen | grep -qx "modes=2"; check "and gives back the line mode" $?
+wait_line "modes="; screen | grep -qx "modes=2"; check "and gives back the line mode" $?
 
 # 80x24: the program does not start.
 start_shell 80 24
 tm send-keys -t e2e "bash $t/run; echo HAULER-RC=\$?" Enter
-wait_for "HAULER-RC="; check "80x24 ends at once" $?
+wait_line "HAULER-RC="; check "80x24 ends at once" $?
 screen | grep -qF "Niet in een TekstMode!"; check "with Niet in een TekstMode!" $?
 screen | grep -qF "80x25"; check "naming the size needed" $?
-screen | grep -qF "HAULER-RC=1"; check "and exit code 1" $?
+screen | grep -q "^HAULER-RC=1$"; check "and exit code 1" $?
 
 exit $fail
