@@ -85,9 +85,11 @@ tm resize-window -t e2e -x 80 -y 25
 wait_for "NIET GEVONDEN" && wait_gone "Terminal te klein"
 check "80x25 again repaints the screen" $?
 
+# Ctrl-C is an ordinary key inside the program: it does not end the run.
+tm send-keys -t e2e C-c
 tm send-keys -t e2e Enter
 wait_line "HAULER-RC="; check "Enter ends the run" $?
-screen | grep -q "^HAULER-RC=0$"; check "with exit code 0" $?
+screen | grep -q "^HAULER-RC=0$"; check "with exit code 0 (Ctrl-C before it ignored)" $?
 screen | grep -qx "before-hauler"; check "the shell's screen is back" $?
 [ "$(pane '#{alternate_on}')" = 0 ]; check "off the alternate screen" $?
 [ "$(pane '#{cursor_flag}')" = 1 ]; check "the cursor is shown" $?
