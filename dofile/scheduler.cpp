@@ -1,6 +1,96 @@
-// Placeholder until this part is built.
+// HAULER's part of the terminal's scheduler file AT.KX: the directory
+// check every two hours and each station's forwarding hours. The
+// operator's own lines are kept, in their order, at the front.
+#include <string>
+
 #include "dofile/dofile.h"
+#include "ui/windows.h"
+#include "util/text.h"
 
 namespace hauler {
-void UpdateSchedulerFile(Context&, int) {}
+
+namespace {
+
+// The marker that begins every comment line HAULER writes.
+const std::string kMark = "#\xFF ";
+
+bool EndsWith(const std::string& s, std::string_view tail) {
+  return s.size() >= tail.size() &&
+         s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The running program's file name, upper-cased: the last part of its path.
+std::string OwnFileName(const Context& ctx) {
+  const std::string& path = ctx.proc.ownPath;
+  std::size_t at = path.find_last_of("\\/:");
+  return UpperText(at == std::string::npos ? path : path.substr(at + 1));
+}
+
+// A line of an earlier pass: a forwarding line, a marked comment, or a
+// check line (of HAULER.EXE, or of the program under the name it runs as
+// now, which stands right after a separator or the "!!" of the line).
+bool IsOwnLine(const std::string& line, const std::string& ownName) {
+  if (EndsWith(line, ".KXD")) return true;
+  if (line.size() >= 2 && line[0] == '#' && line[1] == '\xFF') return true;
+  if (EndsWith(line, "HAULER.EXE C")) return true;
+  if (ownName.empty()) return false;
+  const std::string tail = ownName + " C";
+  if (!EndsWith(line, tail) || line.size() == tail.size()) return false;
+  char before = line[line.size() - tail.size() - 1];
+  return before == '\\' || before == '/' || before == ':' || before == '!';
+}
+
+}  // namespace
+
+void UpdateSchedulerFile(Context& ctx, int mode) {
+  const std::string at = ctx.home.kxDir + "AT.KX";
+  const std::string temp = ctx.home.kxDir + "AT.$$$";
+  EnsureFileExists(ctx.fs, at);
+  EnsureFileExists(ctx.fs, temp);
+
+  if (mode == 0) {
+    if (ctx.interactive)
+      StatusLine(ctx.con, "AT.KX ==> Aanmaken en Herschrijven");
+    const auto old = ctx.fs.ReadLines(at, kMaxText);
+    const std::string ownName = OwnFileName(ctx);
+    TextWriter w = ctx.fs.Create(temp);
+    for (const auto& line : old) {
+      if (!IsOwnLine(line, ownName)) w.WriteLine(line);
+    }
+    w.WriteLine(kMark);
+    w.WriteLine(kMark + "HAULER 3.00 instellingen");
+    w.WriteLine(kMark);
+    w.WriteLine(kMark +
+                "De volgende 6 regels zorgen er voor dat iedere 2 uur de "
+                "directories");
+    w.WriteLine(kMark + "worden gecontroleerd.");
+    w.WriteLine(kMark);
+    const std::string path = UpperText(ctx.proc.ownPath);
+    for (unsigned h = 0; h <= 22; h += 2)
+      w.WriteLine(TwoDigitText(h) + ":55:*!!" + path + " C");
+    w.Close();
+  } else if (mode == 1) {
+    const StationProfile& p = ctx.profile;
+    if (p.fwdInterval <= 0) return;
+    if (ctx.interactive)
+      StatusLine(ctx.con, "AT.KX ==> Updaten met Tijdgegevens");
+    TextWriter w = ctx.fs.Append(temp);
+    w.WriteLine(kMark);
+    w.WriteLine(kMark + "De Volgende Regels starten de forwarding naar " +
+                p.call);
+    w.WriteLine(kMark);
+    for (int h = 1; h <= 23; h += p.fwdInterval)
+      w.WriteLine(TwoDigitText(static_cast<unsigned>(h)) + ":00:" + p.call +
+                  ".KXD");
+    w.Close();
+  } else if (mode == 2) {
+    TextWriter w = ctx.fs.Append(temp);
+    w.WriteLine(kMark);
+    w.WriteLine(kMark + "Einde HAULER 3.00 instellingen.");
+    w.Close();
+    // The new file takes the old one's name in one step.
+    ctx.fs.Rename(temp, at);
+  }
+}
+
 }  // namespace hauler

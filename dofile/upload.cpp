@@ -1,6 +1,33 @@
-// Placeholder until this part is built.
+// The upload block of one file of the station's upload directory.
 #include "dofile/dofile.h"
+#include "util/text.h"
 
 namespace hauler {
-void WriteUploadBlock(Context&) {}
+
+void WriteUploadBlock(Context& ctx) {
+  const StationProfile& p = ctx.profile;
+  DoFile& f = ctx.doFile;
+  const std::string& name = ctx.currentUpload.name;
+  const std::string local = p.uploadDir() + name;
+  if (p.programType == ProgramType::QZBOX) {
+    // A mailbox takes the file as a message to its base name: a bulletin
+    // when that holds "@", else a personal message.
+    const std::string name8 = BaseName8(name);
+    const bool bulletin = name8.find('@') != std::string::npos;
+    f.Line("!!1" + p.sendWaitText());
+    f.Line((bulletin ? "SB " : "SP ") + name8);
+    f.Line("!!1" + p.titleWaitText());
+    f.Line(p.titleText() + "(" + name + ")");
+    f.Line("!!1" + p.bbsWaitText());
+    f.Line("!!?" + local + " \\Z\\r");
+    return;
+  }
+  f.Line("!!1" + p.uploadWaitText());
+  f.Line("//WP " + p.downloadDir() + name);
+  f.Line("!!1OK");
+  f.Line("!!S" + local);
+  f.Line("!!1BIN-RX");
+  f.Line("!!DDEL " + local);
+}
+
 }  // namespace hauler

@@ -1,9 +1,85 @@
-// Placeholder until this part is built.
+// The transfer panes and their log line, the message addressee and the
+// catalogue due test with the day file <CALL>.DAY.
 #include "profiles/pass_shared.h"
 
+#include "ui/windows.h"
+#include "util/text.h"
+
 namespace hauler {
-void LogLine(Context&, std::string_view, std::int64_t) {}
-void OpenTransferPanes(Context&) {}
-std::string MessageAddressee(const Context& ctx) { return ctx.profile.mycall(); }
-bool CatalogDue(Context&) { return false; }
+
+void LogLine(Context& ctx, std::string_view text, std::int64_t value) {
+  Screen& s = ctx.con.screen;
+  const std::int64_t limit = ctx.profile.maxBytes;
+  const bool over = ctx.pass.bytes >= limit && limit != 0;
+  ctx.rightPane = {s.WhereX(), s.WhereY()};
+  s.Window(4, 8, 26, 22);
+  s.GotoXY(ctx.leftPane.x, ctx.leftPane.y);
+  s.WriteLn();
+  s.TextColor(over ? 7 : 14);
+  s.Write(" " + ListingLine(text, value));
+  ctx.leftPane = {s.WhereX(), s.WhereY()};
+  s.Window(31, 7, 76, 22);
+  s.GotoXY(ctx.rightPane.x, ctx.rightPane.y);
+  s.TextColor(14);
+}
+
+void OpenTransferPanes(Context& ctx) {
+  Console& con = ctx.con;
+  Screen& s = con.screen;
+  if (ctx.unattended) {
+    OpenWindow(con, 3, 6, 27, 23, 2, 0x040E, "Overdracht");
+    s.TextBackground(1);
+    s.TextColor(14);
+    s.ClrScr();
+    OpenWindow(con, 30, 6, 78, 23, 2, 0x040E, "");
+    s.ClrScr();
+  }
+  if (ctx.interactive) {
+    DrawBox(con, 3, 6, 27, 23, 1, 14, "Overdracht");
+    DrawBox(con, 30, 6, 78, 23, 1, 14, "");
+  }
+  ctx.leftPane = {1, 1};
+  ctx.rightPane = {1, 2};
+}
+
+std::string MessageAddressee(const Context& ctx) {
+  const StationProfile& p = ctx.profile;
+  return p.reverse() == "NEE" ? p.mycall() : p.reverse();
+}
+
+bool CatalogDue(Context& ctx) {
+  const StationProfile& p = ctx.profile;
+  const int n = p.catalogDays;
+  if (n <= 0 || p.programType == ProgramType::GP) return false;
+
+  const Date today = ctx.clock.Today();
+  const int month = today.month;
+  const int day = today.day;
+  bool due = false;
+  int m = month;
+  int d = (day - 1) - n;  // no readable date: n + 1 days ago
+
+  const std::string path = ctx.home.haulerDir + p.call + ".DAY";
+  EnsureFileExists(ctx.fs, path);
+  const auto lines = ctx.fs.ReadLines(path, 9);
+  const std::string line = lines.empty() ? std::string() : lines.front();
+
+  if (line.empty()) due = true;
+  if (line.size() == 5 && static_cast<unsigned char>(line[4]) == 0xFF) {
+    d = TextToNumber(line.substr(0, 2));
+    m = TextToNumber(line.substr(2, 2));
+  }
+  if (m > month) m -= 12;  // last year
+  if (d > day) d -= 31;    // last month
+  if (m < -1) due = true;
+  if (day - d >= n) due = true;
+
+  const std::string stored =
+      due ? TwoDigitText(static_cast<unsigned>(day)) +
+                TwoDigitText(static_cast<unsigned>(month)) + "\xFF"
+          : line;
+  ReplaceFile(ctx.fs, path, ctx.home.haulerDir + p.call + ".DA$", {stored});
+  return due;
+}
+
 }  // namespace hauler

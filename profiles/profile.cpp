@@ -1,6 +1,141 @@
-// Placeholder until this part is built.
+// The station profile file <CALL>.KXM: its two sections, the loader with
+// its normalisations and derived values, and the two error screens.
 #include "profiles/profile.h"
 
+#include <string>
+
+#include "ui/windows.h"
+#include "util/text.h"
+
 namespace hauler {
-void LoadStationProfile(Context&, std::string_view) {}
+
+namespace {
+
+constexpr std::size_t kSlotWidth = 75;
+constexpr int kSettings = 20;
+constexpr std::size_t kMaxCatalogs = 100;
+
+// Eight double horizontal lines, as CP437 bytes or as UTF-8 "═" (a profile
+// saved by a UTF-8 editor).
+bool IsSeparator(const std::string& line) {
+  static const std::string cp437(8, '\xCD');
+  static const std::string utf8 = [] {
+    std::string s;
+    for (int i = 0; i < 8; ++i) s += "\xE2\x95\x90";
+    return s;
+  }();
+  return line == cp437 || line == utf8;
+}
+
+std::string WithoutLeadingBlanks(const std::string& line) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  return line.substr(i);
+}
+
+// 1-based position of the last occurrence of marker, or fallback.
+int MarkerColumn(const std::string& tmpl, char marker, int fallback) {
+  std::size_t at = tmpl.rfind(marker);
+  return at == std::string::npos ? fallback : static_cast<int>(at) + 1;
+}
+
+[[noreturn]] void ProfileError(Context& ctx, int x, int y,
+                               const std::string& text) {
+  if (ctx.interactive) {
+    MenuScreen(ctx.con, 1);
+    StatusLine(ctx.con, "Druk op ENTER voor einde.");
+    MessageBox(ctx.con, x, y, text);
+  }
+  ExitProgram(ctx, ctx.interactive);
+}
+
+// Directories of a KX or GP station: a lone "\" for an empty list, one
+// trailing backslash off each entry, the root dropped without sysop
+// rights, and parents before their subdirectories (a stable sort by
+// length).
+void PostProcessCatalogs(StationProfile& p) {
+  auto& c = p.catalogs;
+  if (c.empty()) c.push_back("\\");
+  for (auto& e : c) {
+    if (!e.empty() && e.back() == '\\') e.pop_back();
+    if (!p.sysop && e == "\\") e.clear();
+  }
+  for (std::size_t n = c.size(); n > 1; --n) {
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      if (c[i].size() > c[i + 1].size()) std::swap(c[i], c[i + 1]);
+    }
+  }
+}
+
+}  // namespace
+
+void LoadStationProfile(Context& ctx, std::string_view path) {
+  const std::string full(path);
+  auto found = ctx.fs.FindFirst(full, kAttrArchive);
+  if (!found) throw IoError(kDosFileNotFound, full, "profile not found");
+  const std::string fileName = found->name;
+  const std::vector<std::string> lines = ctx.fs.ReadLines(full, kMaxText);
+
+  // A fresh record; the reverse call survives a load without reverse
+  // forwarding, as it always has.
+  StationProfile p;
+  p.reverseCall = ctx.profile.reverseCall;
+
+  int settings = 0;
+  bool inSettings = true;
+  for (const auto& raw : lines) {
+    std::string line = WithoutLeadingBlanks(raw);
+    if (line.empty() || line[0] == '#') continue;
+    bool separator = IsSeparator(line);
+    if (separator && inSettings) {
+      inSettings = false;
+      continue;
+    }
+    if (separator) inSettings = true;  // the closing separator is a setting
+    if (inSettings) {
+      ++settings;
+      if (settings <= kSettings) p.slot[settings] = Cut(line, kSlotWidth);
+    } else if (settings <= kSettings && p.catalogs.size() < kMaxCatalogs) {
+      p.catalogs.push_back(Cut(line, kSlotWidth));
+    }
+  }
+
+  if (settings != kSettings)
+    ProfileError(ctx, 35, 8, "  STRUCTUURFOUT:        (" + fileName + ")");
+
+  for (int i : {3, 6}) p.slot[i] = UpperText(p.slot[i]);
+  for (int i : {2, 5, 9}) p.slot[i] = NormaliseDir(UpperText(p.slot[i]));
+  p.slot[19] = StripSpaces(p.slot[19]);
+  if (p.slot[5] == "\\") p.slot[5].clear();
+
+  p.call = UpperText(BaseName8(fileName));
+  p.maxBytes = TextToNumber(p.slot[19]);
+
+  const std::string type = UpperText(p.slot[1]);
+  if (type == "KX")
+    p.programType = ProgramType::KX;
+  else if (type == "GP")
+    p.programType = ProgramType::GP;
+  else if (type == "QZBOX")
+    p.programType = ProgramType::QZBOX;
+  else
+    ProfileError(ctx, 20, 8, "FOUT: programma?        (" + fileName + ")");
+
+  p.autoSelect = UpperText(p.slot[18]) == "JA";
+  p.sysop = UpperText(p.slot[4]) == "JA";
+  p.reverseOn = p.slot[6] != "NEE";
+  if (p.reverseOn) p.reverseCall = Cut(p.slot[6], 8);
+  p.numberColumn = MarkerColumn(p.slot[20], '@', 1);
+  p.callColumn = MarkerColumn(p.slot[20], '%', 31);
+  p.sizeColumn = MarkerColumn(p.slot[20], '+', 0);
+  p.fwdInterval = TextToNumber16(p.slot[10]);
+
+  if (p.programType != ProgramType::QZBOX) PostProcessCatalogs(p);
+
+  p.catalogDays = TextToNumber16(p.slot[8]);
+  if (p.fwdInterval != 0 && p.fwdInterval < 3) p.fwdInterval = 3;
+
+  ctx.profile = std::move(p);
+}
+
 }  // namespace hauler

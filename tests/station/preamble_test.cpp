@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "dofile/dofile.h"
+#include "profiles/profile.h"
+#include "station/profile_lines.h"
+#include "support/fixture.h"
+
+namespace hauler {
+namespace {
+
+using testing::LayoutA;
+using testing::Settings;
+using testing::TestWorld;
+
+using Lines = std::vector<std::string>;
+
+Lines Preamble(const std::string& type, std::map<int, std::string> over) {
+  TestWorld w;
+  w.tree.writeLines("HAULER/PD0ABC.KXM",
+                    LayoutA(Settings(type, std::move(over)), {}));
+  LoadStationProfile(w.ctx, "C:\\HAULER\\PD0ABC.KXM");
+  w.ctx.doFile.path = "C:\\KX\\PD0ABC.KXD";
+  w.tree.write("KX/PD0ABC.KXD", "old contents\r\n");
+  WritePreamble(w.ctx);
+  w.ctx.doFile.out.Close();
+  return w.lines("KX/PD0ABC.KXD");
+}
+
+TEST(WritePreambleTest, KxAndGp) {
+  struct Case {
+    std::string type;
+    std::map<int, std::string> over;
+    Lines expected;
+  };
+  const Lines sysop = {"!!1WT>", "//E WT>", "!!1", "//SYSOP"};
+  auto with = [](Lines a, const Lines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Lines head = {"!PA3XYZ", "PD0ABC", "", "!!2"};
+  const Case cases[] = {
+      {"KX", {{4, "JA"}, {11, "NEE"}}, with(head, sysop)},
+      {"KX",
+       {{4, "JA"}, {11, "Connect via PI8ZAA"}},
+       with(with(head, {"Connect via PI8ZAA"}), sysop)},
+      {"KX", {{4, "NEE"}, {11, "nee"}}, head},
+      {"KX", {{4, "NEE"}, {11, "nee "}}, with(head, {"nee "})},
+      // Reverse does not touch a KX or GP preamble.
+      {"KX", {{6, "PD1REV"}}, head},
+      {"GP", {{4, "JA"}, {6, "PD1REV"}}, head},
+      {"GP", {{11, "Hallo GP"}}, with(head, {"Hallo GP"})},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Preamble(c.type, c.over), c.expected)
+        << c.type << " " << c.over.size();
+  }
+}
+
+TEST(WritePreambleTest, Qzbox) {
+  const std::string cap = "!!2C:\\KX\\CAPTURE\\PD0ABC.CAP";
+  // Sysop and PreambleLine play no part for a mailbox.
+  EXPECT_EQ(Preamble("QZBOX", {{4, "JA"}, {11, "Hallo"}}),
+            (Lines{"!PA3XYZ", "PD0ABC", "PA3XYZ de QZBOX>", cap, "!!2"}));
+  EXPECT_EQ(Preamble("QZBOX", {{6, "pd1rev"}, {13, "Reverse? "}}),
+            (Lines{"!PA3XYZ", "PD0ABC", "PA3XYZ de QZBOX>", "!!MReverse? ",
+                   "!!N3", cap, "RM", "KM", cap, "!!2"}));
+}
+
+TEST(WritePreambleTest, BindsTheDoFileWhenTheCallerDidNot) {
+  TestWorld w;
+  w.ctx.profile.call = "PD0ABC";
+  w.ctx.profile.programType = ProgramType::GP;
+  w.ctx.profile.slot[3] = "PA3XYZ";
+  w.ctx.profile.slot[11] = "NEE";
+  WritePreamble(w.ctx);
+  w.ctx.doFile.out.Close();
+  EXPECT_EQ(w.ctx.doFile.path, "C:\\KX\\PD0ABC.KXD");
+  EXPECT_EQ(w.tree.read("KX/PD0ABC.KXD"), "!PA3XYZ\r\nPD0ABC\r\n\r\n!!2\r\n");
+}
+
+TEST(QueuePopLineTest, OwnPathEfcAndCall) {
+  TestWorld w;
+  w.ctx.profile.call = "PD0ABC";
+  EXPECT_EQ(QueuePopLine(w.ctx), "!!DC:\\HAULER\\HAULER.EXE EFC PD0ABC");
+}
+
+}  // namespace
+}  // namespace hauler

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "profiles/profile.h"
+#include "station/profile_lines.h"
+#include "support/fixture.h"
+
+namespace hauler {
+namespace {
+
+using testing::LayoutA;
+using testing::Settings;
+using testing::TestWorld;
+
+// Load a profile, show it in the right pane's window and return the
+// window's rows 1..16 without trailing blanks.
+std::vector<std::string> Panel(TestWorld& w, const std::string& type,
+                               std::map<int, std::string> over,
+                               std::vector<std::string> cats = {}) {
+  w.tree.writeLines("HAULER/PD0ABC.KXM",
+                    LayoutA(Settings(type, std::move(over)), cats));
+  LoadStationProfile(w.ctx, "C:\\HAULER\\PD0ABC.KXM");
+  Screen& s = w.con.screen;
+  s.Window(31, 7, 76, 22);
+  s.TextBackground(1);
+  s.ClrScr();
+  ShowStationProfile(w.ctx);
+  std::vector<std::string> rows;
+  for (int r = 7; r <= 22; ++r) {
+    std::string t = s.Text(r, 31, 76);
+    t.erase(t.find_last_not_of(' ') + 1);
+    rows.push_back(t);
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+TEST(ShowStationProfileTest, KxPanel) {
+  TestWorld w({}, {2026, 3, 5}, 10);
+  auto rows = Panel(w, "kx",
+                    {{2, "c:\\hamradio\\uploads\\pd0abc"},
+                     {4, "ja"},
+                     {6, "pd1rev"},
+                     {10, "3"},
+                     {19, "25000"}},
+                    {"\\A\\", "\\B\\"});
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "",
+                      " PD0ABC.KXM is ingeladen.",
+                      "",
+                      " Programma    : KX",
+                      " UploadDir    : ~RADIO\\UPLOADS\\PD0ABC\\",
+                      " DownloadDir  : \\INCOMING\\",
+                      " Capture-Dir  : C:\\KX\\CAPTURE\\",
+                      " Mycall       : PA3XYZ",
+                      " Sysop        : JA",
+                      " Reverse      : PD1REV",
+                      " Catalog's    : 2",
+                      " Maximaal     : 25000 Bytes overdracht!",
+                      " Volgende FWD : 12:00 Uur",
+                  }));
+  const Screen& s = w.con.screen;
+  EXPECT_EQ(s.At(32, 8).attr & 0x0F, 15);   // the loaded line in white
+  EXPECT_EQ(s.At(32, 10).attr & 0x0F, 10);  // labels in light green
+  EXPECT_EQ(s.TextAttr() & 0x0F, 14);       // left in yellow
+  EXPECT_EQ(s.WhereY(), 15);
+}
+
+TEST(ShowStationProfileTest, GpPanelLeavesOutCaptureSysopAndReverse) {
+  TestWorld w;
+  auto rows = Panel(w, "GP", {{4, "JA"}, {5, "\\"}, {2, "C:\\UP"}});
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "",
+                      " PD0ABC.KXM is ingeladen.",
+                      "",
+                      " Programma    : GP",
+                      " UploadDir    : C:\\UP\\",
+                      " DownloadDir  : Huidige",
+                      " Mycall       : PA3XYZ",
+                  }));
+  // "Huidige" in yellow after the green label.
+  EXPECT_EQ(w.con.screen.At(31 + 16, 12).attr & 0x0F, 14);
+  EXPECT_EQ(w.con.screen.At(31 + 1, 12).attr & 0x0F, 10);
+}
+
+TEST(ShowStationProfileTest, QzboxPanelHasNoDownloadDir) {
+  TestWorld w;
+  auto rows = Panel(w, "QZBOX", {{6, "nee"}}, {"L >"});
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "",
+                      " PD0ABC.KXM is ingeladen.",
+                      "",
+                      " Programma    : QZBOX",
+                      " UploadDir    : C:\\UPLOAD\\PD0ABC\\",
+                      " Capture-Dir  : C:\\KX\\CAPTURE\\",
+                      " Mycall       : PA3XYZ",
+                      " Reverse      : NEE",
+                      " List-Cmds    : 1",
+                  }));
+  TestWorld none;
+  auto without = Panel(none, "QZBOX", {});
+  EXPECT_EQ(without.back(), " Reverse      : NEE");
+}
+
+TEST(ShowStationProfileTest, KxWithoutCatalogueShowsTheDefaultEntry) {
+  TestWorld w;
+  auto rows = Panel(w, "KX", {});
+  EXPECT_EQ(rows.back(), " Catalog's    : 1");
+}
+
+TEST(ShowStationProfileTest, NextForwardingHour) {
+  struct Case {
+    std::string interval;
+    int hour;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"3", 10, "12:00"}, {"3", 22, "03:00"}, {"12", 23, "12:00"},
+      {"3", 0, "03:00"},  {"5", 4, "05:00"},  {"23", 5, "23:00"},
+  };
+  for (const auto& c : cases) {
+    TestWorld w({}, {2026, 3, 5}, c.hour);
+    auto rows = Panel(w, "KX", {{10, c.interval}});
+    EXPECT_EQ(rows.back(), " Volgende FWD : " + c.shown + " Uur")
+        << c.interval << " at " << c.hour;
+  }
+}
+
+}  // namespace
+}  // namespace hauler

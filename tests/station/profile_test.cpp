@@ -1,0 +1,325 @@
+#include "profiles/profile.h"
+
+#include <gtest/gtest.h>
+
+#include "station/profile_lines.h"
+#include "support/fixture.h"
+#include "util/text.h"
+
+namespace hauler {
+namespace {
+
+using testing::LayoutA;
+using testing::LayoutB;
+using testing::Settings;
+using testing::TestWorld;
+using testing::WriteProfile;
+
+// Load HAULER\<fileName> written with the given lines.
+void Load(TestWorld& w, const std::string& fileName,
+          const std::vector<std::string>& lines) {
+  WriteProfile(w, fileName, lines);
+  LoadStationProfile(w.ctx, "C:\\HAULER\\" + fileName);
+}
+
+TEST(LoadStationProfileTest, LayoutANormalisesAndDerives) {
+  TestWorld w;
+  Load(w, "PD0ABC.KXM",
+       LayoutA(Settings("kx", {{2, "c:\\up load\\pd0abc"},
+                               {3, "pa3xyz"},
+                               {4, "ja"},
+                               {5, "data"},
+                               {6, "pd0abcdefgh"},
+                               {8, "7"},
+                               {9, "c:\\kx\\cap"},
+                               {10, "12"},
+                               {11, "Forward Preamble  "},
+                               {18, "Ja"},
+                               {19, "250 000"},
+                               {20, "@@   %   +"}}),
+               {"\\FILES\\", "\\"}));
+  const StationProfile& p = w.ctx.profile;
+  EXPECT_EQ(p.call, "PD0ABC");
+  EXPECT_EQ(p.programType, ProgramType::KX);
+  EXPECT_EQ(p.programText(), "kx");
+  EXPECT_EQ(p.uploadDir(), "C:\\UPLOAD\\PD0ABC\\");
+  EXPECT_EQ(p.mycall(), "PA3XYZ");
+  EXPECT_TRUE(p.sysop);
+  EXPECT_EQ(p.downloadDir(), "DATA\\");
+  EXPECT_EQ(p.reverse(), "PD0ABCDEFGH");
+  EXPECT_TRUE(p.reverseOn);
+  EXPECT_EQ(p.reverseCall, "PD0ABCDE");
+  EXPECT_EQ(p.catalogDays, 7);
+  EXPECT_EQ(p.captureDir(), "C:\\KX\\CAP\\");
+  EXPECT_EQ(p.fwdInterval, 12);
+  EXPECT_EQ(p.preambleLine(), "Forward Preamble  ");  // trailing blanks kept
+  EXPECT_TRUE(p.autoSelect);
+  EXPECT_EQ(p.maxBytes, 250000);
+  EXPECT_EQ(p.numberColumn, 2);
+  EXPECT_EQ(p.callColumn, 6);
+  EXPECT_EQ(p.sizeColumn, 10);
+  // A lone backslash is the current directory; parents come first.
+  EXPECT_EQ(p.catalogs, (std::vector<std::string>{"", "\\FILES"}));
+}
+
+TEST(LoadStationProfileTest, LayoutBTakesTheClosingSeparatorAsTemplate) {
+  TestWorld w;
+  Load(w, "QZ.KXM",
+       LayoutB(Settings("QZBOX", {{20, "@ % +"}}), {"L >", "LB\\"}));
+  const StationProfile& p = w.ctx.profile;
+  EXPECT_EQ(p.programType, ProgramType::QZBOX);
+  EXPECT_EQ(p.listTemplate(), testing::kSeparator);
+  EXPECT_EQ(p.numberColumn, 1);
+  EXPECT_EQ(p.callColumn, 31);
+  EXPECT_EQ(p.sizeColumn, 0);
+  // A mailbox's list commands stay as written.
+  EXPECT_EQ(p.catalogs, (std::vector<std::string>{"L >", "LB\\"}));
+}
+
+TEST(LoadStationProfileTest, Utf8SeparatorCountsAsSeparator) {
+  std::string utf8;
+  for (int i = 0; i < 8; ++i) utf8 += "\xE2\x95\x90";
+  auto lines = Settings("GP");
+  lines.resize(19);
+  lines.push_back(utf8);
+  lines.push_back("\\PUB\\");
+  lines.push_back(utf8);
+  TestWorld w;
+  Load(w, "GP.KXM", lines);
+  EXPECT_EQ(w.ctx.profile.listTemplate(), utf8);
+  EXPECT_EQ(w.ctx.profile.catalogs, std::vector<std::string>{"\\PUB"});
+}
+
+TEST(LoadStationProfileTest, CommentsAndBlankLinesAnywhere) {
+  auto s = Settings("KX", {{3, "pa3xyz"}});
+  std::vector<std::string> lines = {"# profile of PD0ABC", "", "   "};
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    lines.push_back("  " + s[i]);  // leading blanks are dropped
+    if (i == 5) lines.push_back("   # a comment between settings");
+  }
+  lines.push_back(testing::kSeparator);
+  lines.push_back("# catalogue comment");
+  lines.push_back("\\FILES\\");
+  lines.push_back("");
+  lines.push_back("  \\HAM\\");
+  TestWorld w;
+  Load(w, "PD0ABC.KXM", lines);
+  EXPECT_EQ(w.ctx.profile.mycall(), "PA3XYZ");
+  EXPECT_EQ(w.ctx.profile.catalogs,
+            (std::vector<std::string>{"\\HAM", "\\FILES"}));
+}
+
+TEST(LoadStationProfileTest, SettingsFieldsTable) {
+  struct Case {
+    int slot;
+    std::string text;
+    int fwdInterval, catalogDays;
+    std::int32_t maxBytes;
+    bool sysop;
+    std::string downloadDir;
+  };
+  // Defaults of Settings(): fwd 0, days 0, max 0, sysop NEE, \INCOMING\.
+  const Case cases[] = {
+      {10, "1", 3, 0, 0, false, "\\INCOMING\\"},
+      {10, "-5", 3, 0, 0, false, "\\INCOMING\\"},
+      {10, "0", 0, 0, 0, false, "\\INCOMING\\"},
+      {10, "vaak", 0, 0, 0, false, "\\INCOMING\\"},
+      {10, "6 ", 0, 0, 0, false, "\\INCOMING\\"},
+      {10, "12", 12, 0, 0, false, "\\INCOMING\\"},
+      {10, "40000", 0, 0, 0, false, "\\INCOMING\\"},  // outside 16 bits
+      {10, "-40000", 0, 0, 0, false, "\\INCOMING\\"},
+      {8, "32767", 0, 32767, 0, false, "\\INCOMING\\"},
+      {8, "32768", 0, 0, 0, false, "\\INCOMING\\"},
+      {19, "250 000", 0, 0, 250000, false, "\\INCOMING\\"},
+      {19, "veel", 0, 0, 0, false, "\\INCOMING\\"},
+      {19, "2147483648", 0, 0, 0, false, "\\INCOMING\\"},
+      {4, "JA", 0, 0, 0, true, "\\INCOMING\\"},
+      {4, "jA", 0, 0, 0, true, "\\INCOMING\\"},
+      {4, "J", 0, 0, 0, false, "\\INCOMING\\"},
+      {4, "JAWEL", 0, 0, 0, false, "\\INCOMING\\"},
+      {5, "\\", 0, 0, 0, false, ""},
+      {5, "data", 0, 0, 0, false, "DATA\\"},
+      {5, "\\pub lic\\", 0, 0, 0, false, "\\PUBLIC\\"},
+  };
+  for (const auto& c : cases) {
+    TestWorld w;
+    Load(w, "PD0ABC.KXM", LayoutA(Settings("KX", {{c.slot, c.text}}), {}));
+    const StationProfile& p = w.ctx.profile;
+    SCOPED_TRACE("slot " + std::to_string(c.slot) + " '" + c.text + "'");
+    EXPECT_EQ(p.fwdInterval, c.fwdInterval);
+    EXPECT_EQ(p.catalogDays, c.catalogDays);
+    EXPECT_EQ(p.maxBytes, c.maxBytes);
+    EXPECT_EQ(p.sysop, c.sysop);
+    EXPECT_EQ(p.downloadDir(), c.downloadDir);
+  }
+}
+
+TEST(LoadStationProfileTest, CatalogueOfKxAndGp) {
+  TestWorld w;
+  // No lines: the remote's current directory.
+  Load(w, "A.KXM", LayoutA(Settings("KX"), {}));
+  EXPECT_EQ(w.ctx.profile.catalogs, std::vector<std::string>{""});
+  // Sorted by length, equal lengths in file order, the root dropped
+  // without sysop rights.
+  Load(w, "B.KXM",
+       LayoutA(Settings("GP"), {"\\FILES\\UPLOAD\\", "\\", "\\FILES\\", "\\\\",
+                                "\\HAM\\", "C:\\"}));
+  EXPECT_EQ(w.ctx.profile.catalogs,
+            (std::vector<std::string>{"", "", "C:", "\\HAM", "\\FILES",
+                                      "\\FILES\\UPLOAD"}));
+  // With sysop rights "\\" keeps its root.
+  Load(w, "C.KXM", LayoutA(Settings("KX", {{4, "JA"}}), {"\\\\", "\\A\\"}));
+  EXPECT_EQ(w.ctx.profile.catalogs, (std::vector<std::string>{"\\", "\\A"}));
+}
+
+TEST(LoadStationProfileTest, CatalogueKeepsAtMostHundredEntriesOf75) {
+  std::vector<std::string> cats;
+  for (int i = 0; i < 105; ++i) cats.push_back("L " + std::to_string(i));
+  cats[0] = "L " + std::string(90, 'x');
+  TestWorld w;
+  Load(w, "QZ.KXM",
+       LayoutA(Settings("QZBOX", {{16, std::string(80, 't')}}), cats));
+  const StationProfile& p = w.ctx.profile;
+  ASSERT_EQ(p.catalogCount(), 100);
+  EXPECT_EQ(p.catalogs[0].size(), 75u);
+  EXPECT_EQ(p.catalogs[99], "L 99");
+  EXPECT_EQ(p.titleText(), std::string(75, 't'));
+}
+
+TEST(LoadStationProfileTest, CallFromTheFileName) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"NOCALL12.KXM", "NOCALL12"},
+      {"nocall.kxm", "NOCALL"},
+      {"pd0abc.KXM", "PD0ABC"},
+  };
+  for (const auto& [file, call] : cases) {
+    TestWorld w;
+    WriteProfile(w, file, LayoutA(Settings("KX"), {}));
+    // The caller's path may differ in case from the stored name.
+    LoadStationProfile(w.ctx, "C:\\HAULER\\" + UpperText(file));
+    EXPECT_EQ(w.ctx.profile.call, call);
+  }
+}
+
+TEST(LoadStationProfileTest, ReverseCallSurvivesAProfileWithoutReverse) {
+  TestWorld w;
+  Load(w, "A.KXM", LayoutA(Settings("KX", {{6, "pd1rev"}}), {}));
+  EXPECT_EQ(w.ctx.profile.reverseCall, "PD1REV");
+  Load(w, "B.KXM", LayoutA(Settings("KX", {{6, "nee"}}), {}));
+  EXPECT_FALSE(w.ctx.profile.reverseOn);
+  EXPECT_EQ(w.ctx.profile.reverseCall, "PD1REV");
+  EXPECT_EQ(w.ctx.profile.call, "B");
+}
+
+TEST(LoadStationProfileTest, ProgramTypeWords) {
+  const std::pair<std::string, bool> cases[] = {
+      {"kx", true},   {"Gp", true},   {"qzbox", true}, {"KX ", false},
+      {"KXX", false}, {"BBS", false}, {"K X", false},
+  };
+  for (const auto& [type, ok] : cases) {
+    TestWorld w;
+    w.unattended();
+    WriteProfile(w, "T.KXM", LayoutA(Settings(type), {}));
+    if (ok) {
+      EXPECT_NO_THROW(LoadStationProfile(w.ctx, "C:\\HAULER\\T.KXM")) << type;
+    } else {
+      EXPECT_THROW(LoadStationProfile(w.ctx, "C:\\HAULER\\T.KXM"), ExitRequest)
+          << type;
+    }
+  }
+}
+
+// The screen as text, for looking for a message.
+std::string ScreenText(const Screen& s) {
+  std::string t;
+  for (int r = 1; r <= Screen::kRows; ++r) t += s.RowText(r) + "\n";
+  return t;
+}
+
+TEST(LoadStationProfileTest, StructureErrors) {
+  const std::vector<std::vector<std::string>> bad = {
+      // Layout A with a closing separator: 21 settings.
+      [] {
+        auto l = LayoutA(Settings("KX"), {"\\FILES\\"});
+        l.push_back(testing::kSeparator);
+        return l;
+      }(),
+      // 19 settings and no closing separator.
+      [] {
+        auto l = Settings("KX");
+        l.resize(19);
+        return l;
+      }(),
+      // A separator of nine 0xCD is an ordinary line: 21 settings.
+      [] {
+        auto l = Settings("KX");
+        l.push_back(std::string(9, '\xCD'));
+        return l;
+      }(),
+      {},
+  };
+  for (const auto& lines : bad) {
+    TestWorld w;
+    w.unattended();
+    WriteProfile(w, "BAD.KXM", lines);
+    try {
+      LoadStationProfile(w.ctx, "C:\\HAULER\\BAD.KXM");
+      ADD_FAILURE() << "loaded";
+    } catch (const ExitRequest& e) {
+      EXPECT_EQ(e.code, 0);
+    }
+    // Unattended: nothing shown.
+    EXPECT_EQ(ScreenText(w.con.screen).find("STRUCTUURFOUT"),
+              std::string::npos);
+    EXPECT_TRUE(w.ctx.profile.call.empty());
+  }
+}
+
+TEST(LoadStationProfileTest, InteractiveErrorShowsBoxAndWaitsForEnter) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string shown;
+    int row;
+  };
+  const Case cases[] = {
+      {[] {
+         auto l = Settings("KX");
+         l.resize(19);
+         return l;
+       }(),
+       "STRUCTUURFOUT:", 9},
+      {LayoutA(Settings("BBS"), {}), "FOUT: programma?", 9},
+  };
+  for (const auto& c : cases) {
+    TestWorld w("Enter\n");
+    w.interactive();
+    WriteProfile(w, "BAD.KXM", c.lines);
+    EXPECT_THROW(LoadStationProfile(w.ctx, "C:\\HAULER\\BAD.KXM"), ExitRequest);
+    const std::string text = ScreenText(w.con.screen);
+    EXPECT_NE(w.con.screen.RowText(c.row).find(c.shown), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("(BAD.KXM)"), std::string::npos) << text;
+    EXPECT_NE(text.find("Hauler 3.00, Do Dizirarove.  Initialisatie"),
+              std::string::npos);
+  }
+}
+
+TEST(LoadStationProfileTest, InteractiveErrorShowsStatusLineBeforeWaiting) {
+  TestWorld w;  // no keys: the box waits, the script ends the run
+  w.interactive();
+  auto lines = Settings("KX");
+  lines.resize(19);
+  WriteProfile(w, "BAD.KXM", lines);
+  EXPECT_THROW(LoadStationProfile(w.ctx, "C:\\HAULER\\BAD.KXM"),
+               InputExhausted);
+  EXPECT_NE(w.con.screen.RowText(25).find("Druk op ENTER voor einde."),
+            std::string::npos);
+}
+
+TEST(LoadStationProfileTest, MissingFileIsAnIoError) {
+  TestWorld w;
+  EXPECT_THROW(LoadStationProfile(w.ctx, "C:\\HAULER\\NONE.KXM"), IoError);
+}
+
+}  // namespace
+}  // namespace hauler

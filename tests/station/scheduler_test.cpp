@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "dofile/dofile.h"
+#include "support/fixture.h"
+
+namespace hauler {
+namespace {
+
+using testing::TestWorld;
+
+using Lines = std::vector<std::string>;
+
+const std::string kMark = "#\xFF ";
+
+Lines CheckBlock(const std::string& path = "C:\\HAULER\\HAULER.EXE") {
+  Lines l = {kMark,
+             kMark + "HAULER 3.00 instellingen",
+             kMark,
+             kMark +
+                 "De volgende 6 regels zorgen er voor dat iedere 2 uur de "
+                 "directories",
+             kMark + "worden gecontroleerd.",
+             kMark};
+  for (int h = 0; h <= 22; h += 2) {
+    std::string hh = (h < 10 ? "0" : "") + std::to_string(h);
+    l.push_back(hh + ":55:*!!" + path + " C");
+  }
+  return l;
+}
+
+Lines StationBlock(const std::string& call, const Lines& hours) {
+  Lines l = {kMark,
+             kMark + "De Volgende Regels starten de forwarding naar " + call,
+             kMark};
+  for (const auto& h : hours) l.push_back(h + ":00:" + call + ".KXD");
+  return l;
+}
+
+const Lines kEnd = {kMark, kMark + "Einde HAULER 3.00 instellingen."};
+
+Lines Cat(std::initializer_list<Lines> parts) {
+  Lines out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// One pass over the stations (call, interval) as the forwarding pass runs
+// the scheduler file.
+void Pass(TestWorld& w,
+          const std::vector<std::pair<std::string, int>>& stations) {
+  UpdateSchedulerFile(w.ctx, 0);
+  for (const auto& [call, interval] : stations) {
+    w.ctx.profile.call = call;
+    w.ctx.profile.fwdInterval = static_cast<std::int16_t>(interval);
+    UpdateSchedulerFile(w.ctx, 1);
+  }
+  UpdateSchedulerFile(w.ctx, 2);
+}
+
+TEST(UpdateSchedulerFileTest, ForwardingHours) {
+  struct Case {
+    int interval;
+    Lines hours;
+  };
+  const Case cases[] = {
+      {3, {"01", "04", "07", "10", "13", "16", "19", "22"}},
+      {12, {"01", "13"}},
+      {23, {"01"}},
+      {40, {"01"}},
+      {22, {"01", "23"}},
+  };
+  for (const auto& c : cases) {
+    TestWorld w;
+    w.unattended();
+    Pass(w, {{"NOCALL", c.interval}});
+    EXPECT_EQ(w.lines("KX/AT.KX"),
+              Cat({CheckBlock(), StationBlock("NOCALL", c.hours), kEnd}))
+        << c.interval;
+    EXPECT_FALSE(w.tree.exists("KX/AT.$$$"));
+  }
+}
+
+TEST(UpdateSchedulerFileTest, IntervalZeroWritesNoStationBlock) {
+  TestWorld w;
+  w.unattended();
+  Pass(w, {{"A", 0}, {"B", 12}, {"C", 0}});
+  EXPECT_EQ(w.lines("KX/AT.KX"),
+            Cat({CheckBlock(), StationBlock("B", {"01", "13"}), kEnd}));
+}
+
+TEST(UpdateSchedulerFileTest, KeepsOperatorLinesAndReplacesItsOwn) {
+  TestWorld w;
+  w.unattended();
+  const Lines operatorLines = {
+      "# mijn eigen regels",
+      "",
+      "x",
+      "#",
+      "07:30:*!!C:\\TOOLS\\BACKUP.BAT",
+      "23:00:*!!C:\\TOOLS\\OTHERHAULER C",
+  };
+  Lines old = {operatorLines[0], operatorLines[1]};
+  old.push_back("02:00:MYJOB.KXD");  // ends in .KXD: dropped
+  old.push_back(operatorLines[2]);
+  old.push_back(kMark + "oude opmerking");
+  old.push_back("#\xFFzonder blank");
+  old.push_back("00:55:*!!D:\\OLD\\HAULER.EXE C");
+  old.push_back(operatorLines[3]);
+  old.push_back(operatorLines[4]);
+  old.push_back(operatorLines[5]);
+  w.tree.writeLines("KX/AT.KX", old);
+  Pass(w, {{"PD0ABC", 12}});
+  const Lines expected = Cat({operatorLines, CheckBlock(),
+                              StationBlock("PD0ABC", {"01", "13"}), kEnd});
+  EXPECT_EQ(w.lines("KX/AT.KX"), expected);
+  // A second pass over the same stations gives the same file, byte for byte.
+  const std::string first = w.tree.read("KX/AT.KX");
+  Pass(w, {{"PD0ABC", 12}});
+  EXPECT_EQ(w.tree.read("KX/AT.KX"), first);
+}
+
+TEST(UpdateSchedulerFileTest, CheckLinesOfTheProgramUnderItsOwnName) {
+  // Running as "hauler" on the host: its check lines do not end in
+  // HAULER.EXE C, but they are its own and must not pile up.
+  TestWorld w;
+  w.unattended();
+  w.proc.ownPath = "/opt/radio/bin/hauler";
+  w.tree.writeLines("KX/AT.KX", {"12:00:*!!C:\\X\\NOTHAULER C"});
+  Pass(w, {});
+  const std::string first = w.tree.read("KX/AT.KX");
+  Pass(w, {});
+  EXPECT_EQ(w.tree.read("KX/AT.KX"), first);
+  EXPECT_EQ(w.lines("KX/AT.KX"), Cat({{"12:00:*!!C:\\X\\NOTHAULER C"},
+                                      CheckBlock("/OPT/RADIO/BIN/HAULER"),
+                                      kEnd}));
+}
+
+TEST(UpdateSchedulerFileTest, MissingAtKxIsCreatedFirst) {
+  TestWorld w;
+  w.unattended();
+  w.proc.ownPath = "c:\\hauler\\hauler.exe";  // written upper-cased
+  Pass(w, {});
+  EXPECT_EQ(w.lines("KX/AT.KX"), Cat({CheckBlock(), kEnd}));
+  // Every line ends in CR LF.
+  std::string bytes = w.tree.read("KX/AT.KX");
+  EXPECT_EQ(bytes.substr(0, 5), "#\xFF \r\n");
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+}
+
+TEST(UpdateSchedulerFileTest, AnInterruptedPassLeavesAtKxAsItWas) {
+  TestWorld w;
+  w.unattended();
+  w.tree.writeLines("KX/AT.KX", {"07:30:*!!C:\\TOOLS\\BACKUP.BAT"});
+  const std::string before = w.tree.read("KX/AT.KX");
+  UpdateSchedulerFile(w.ctx, 0);
+  w.ctx.profile.call = "PD0ABC";
+  w.ctx.profile.fwdInterval = 3;
+  UpdateSchedulerFile(w.ctx, 1);
+  EXPECT_EQ(w.tree.read("KX/AT.KX"), before);
+  EXPECT_TRUE(w.tree.exists("KX/AT.$$$"));
+  // The next pass starts AT.$$$ afresh.
+  Pass(w, {{"PD0ABC", 12}});
+  EXPECT_EQ(w.lines("KX/AT.KX"), Cat({{"07:30:*!!C:\\TOOLS\\BACKUP.BAT"},
+                                      CheckBlock(),
+                                      StationBlock("PD0ABC", {"01", "13"}),
+                                      kEnd}));
+}
+
+TEST(UpdateSchedulerFileTest, InteractiveStatusLines) {
+  TestWorld w;
+  w.interactive();
+  UpdateSchedulerFile(w.ctx, 0);
+  EXPECT_NE(w.con.screen.RowText(25).find("AT.KX ==> Aanmaken en Herschrijven"),
+            std::string::npos);
+  w.ctx.profile.call = "PD0ABC";
+  w.ctx.profile.fwdInterval = 3;
+  UpdateSchedulerFile(w.ctx, 1);
+  EXPECT_NE(w.con.screen.RowText(25).find("AT.KX ==> Updaten met Tijdgegevens"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace hauler
