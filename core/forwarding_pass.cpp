@@ -1,7 +1,122 @@
-// Placeholder until this part is built.
+// The forwarding pass: every station profile in turn, each station's
+// do-file with its preamble, uploads and queue, the scheduler file around
+// them.
+#include "catalogue/capture.h"
+#include "catalogue/dirlist.h"
+#include "catalogue/select_remote.h"
 #include "core/drivers.h"
-#include "profiles/context.h"
+#include "dofile/convert.h"
+#include "dofile/dofile.h"
+#include "profiles/pass_shared.h"
+#include "profiles/profile.h"
+#include "ui/windows.h"
+#include "util/text.h"
 
 namespace hauler {
-void ForwardingPass(Context& ctx) { if (!ctx.interactive) ExitProgram(ctx, false); }
+
+namespace {
+
+// Every ordinary file of the upload directory, in directory order, within
+// the byte limit. The limit is strict: a file that brings the total to
+// exactly MaxBytes stays behind; a later, smaller one may still fit.
+void UploadWalk(Context& ctx) {
+  const StationProfile& p = ctx.profile;
+  PassCounters& c = ctx.pass;
+  for (const DirEntry& e : ctx.fs.Search(p.uploadDir() + "*.*", kAttrArchive)) {
+    if (e.attr & (kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolume))
+      continue;
+    // The do-file deletes each sent file with a DOS command: a name that
+    // cannot stand in one is left out of the walk.
+    if (!IsValidDosName(e.name)) continue;
+    c.files += 1;
+    c.bytes += e.size;
+    if (c.bytes < p.maxBytes || p.maxBytes == 0) {
+      LogLine(ctx, e.name, e.size);
+      ctx.currentUpload = e;
+      WriteUploadBlock(ctx);
+    } else {
+      LogLine(ctx, e.name, e.size);  // grey: over the limit
+      c.files -= 1;
+      c.bytes -= e.size;
+    }
+  }
+}
+
+void StationTurn(Context& ctx, const DirEntry& entry) {
+  const HomeDirs& home = ctx.home;
+  Screen& s = ctx.con.screen;
+
+  if (ctx.profile.call != UpperText(BaseName8(entry.name)))
+    LoadStationProfile(ctx, home.haulerDir + entry.name);
+  const StationProfile& p = ctx.profile;
+
+  if (ctx.fs.FileExists(home.haulerDir + p.call + ".STP"))
+    ProcessCapture(ctx, p.sysop, home.haulerDir, home.remDir,
+                   MessageAddressee(ctx), p.call, ctx.interactive);
+  if (CatalogDue(ctx))
+    EnsureFileExists(ctx.fs, home.haulerDir + p.call + ".GO!");
+  CheckNewEntries(ctx);
+  UpdateSchedulerFile(ctx, 1);
+
+  ctx.doFile.path = home.kxDir + p.call + ".KXD";
+  ctx.doFile.out = ctx.fs.Create(ctx.doFile.path);
+  WritePreamble(ctx);
+
+  if (ctx.newFiles && p.autoSelect && !ctx.interactive)
+    SelectRemoteFiles(ctx, false);
+  if (ctx.interactive) MenuScreen(ctx.con, 2);
+  OpenTransferPanes(ctx);
+  ShowStationProfile(ctx);
+
+  UploadWalk(ctx);
+  ConvertQueue(ctx);
+  ctx.doFile.out.Close();
+
+  PassCounters& c = ctx.pass;
+  c.actions += c.files;
+  if (c.actions == 0) {
+    s.GotoXY(1, 15);
+    s.Write(" Do-File gewist, Geen Acties.");
+    ctx.fs.Delete(ctx.doFile.path);
+  }
+  if (ctx.interactive)
+    StatusLine(ctx.con, "Totaal: " + IntToText(c.bytes) + " Bytes in " +
+                            IntToText(c.files) + " Files");
+  LogLine(ctx, "Aantal  ", c.files);
+  if (c.actions > 0) {
+    LogLine(ctx, "Bytes   ", c.bytes);
+    s.GotoXY(2, 15);
+    s.Write("Totaal " + IntToText(c.actions) + " Acties.");
+  }
+  c = PassCounters{};
+
+  ctx.con.Delay(4000);
+  if (ctx.unattended) {
+    CloseWindow(ctx.con);
+    CloseWindow(ctx.con);
+  }
+}
+
+}  // namespace
+
+void ForwardingPass(Context& ctx) {
+  if (ctx.interactive) {
+    MenuScreen(ctx.con, 2);
+    StatusLine(ctx.con, "HAULER gebruikt " + ctx.home.haulerDir);
+  }
+  UpdateSchedulerFile(ctx, 0);
+  for (const DirEntry& e :
+       ctx.fs.Search(ctx.home.haulerDir + "*.KXM", kAttrArchive)) {
+    if (e.attr & (kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolume))
+      continue;
+    StationTurn(ctx, e);
+  }
+  UpdateSchedulerFile(ctx, 2);
+  if (ctx.interactive) {
+    MenuScreen(ctx.con, 4);
+    return;
+  }
+  ExitProgram(ctx, false);
+}
+
 }  // namespace hauler
