@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/dirlist.h"
+#include "dofile/efc_queue.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -131,7 +132,7 @@ void SelectRemoteFiles(Context& ctx, bool showAll) {
   const StationProfile& p = ctx.profile;
   const std::string dirPath = DirListPath(ctx, p.call);
   const std::string copyPath = ctx.home.haulerDir + p.call + ".$$$";
-  const std::string queuePath = ctx.home.haulerDir + p.call + ".EFC";
+  const std::string queuePath = QueuePathOf(ctx.home.haulerDir, p.call);
   if (!ctx.fs.FileExists(dirPath)) return;
   if (p.programType != ProgramType::KX && p.programType != ProgramType::QZBOX)
     return;
@@ -162,13 +163,15 @@ void SelectRemoteFiles(Context& ctx, bool showAll) {
     if (UpperText(answer) != "S" && !p.autoSelect) continue;
     if (visible) sel.Highlight(line);
     // The size is written without a sign: a negative listing gives 0.
-    records.push_back("B" + EntryPath(line) + "|" +
-                      IntToText(std::max<std::int32_t>(0, EntrySize(line))));
+    records.push_back(
+        DownloadRecord(EntryPath(line),
+                       IntToText(std::max<std::int32_t>(0, EntrySize(line)))));
   }
 
   // The queue first, then the list: should the rename fail, the entries
   // stay new and are offered again, rather than being marked seen without
-  // their downloads.
+  // their downloads. The records go in with one opening of the queue, so
+  // that queueing a whole catalogue costs one flush.
   if (!records.empty()) {
     TextWriter queue = ctx.fs.Append(queuePath);
     for (const auto& r : records) queue.WriteLine(r);
