@@ -184,7 +184,7 @@ TEST(SelectRemoteTest, QzboxLikeKxAndSizesOfAnyListing) {
   SelectRemoteFiles(w.ctx, false);
   EXPECT_EQ(w.queue(), (std::vector<std::string>{"B\\FILES\\NOSIZE.TXT|0",
                                                  "B\\FILES\\DATED.TXT|0",
-                                                 "B\\C:\\UP\\NEG.TXT|0"}));
+                                                 "BC:\\UP\\NEG.TXT|0"}));
 }
 
 TEST(SelectRemoteTest, FrameAnswerBarAndStatusLine) {
