@@ -7,6 +7,8 @@
 
 #include <langinfo.h>
 #include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+#undef buttons  // a terminfo name, and a MouseEvent member
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -162,6 +164,19 @@ void TerminalBackend::Take() {
   sigemptyset(&winch.sa_mask);
   sigaction(SIGWINCH, &winch, &oldWinch_);
 
+  // A terminal without cursor addressing shows no text screen.
+  int err = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &err) == OK) {
+    const bool addressable = TermString("cup") != nullptr;
+    del_curterm(cur_term);
+    if (!addressable) {
+      sigaction(SIGWINCH, &oldWinch_, nullptr);
+      const char* term = std::getenv("TERM");
+      throw ExitRequest{1, std::string("Niet in een TekstMode!\nHAULER kan "
+                                       "deze terminal niet gebruiken (TERM=") +
+                               (term ? term : "") + ")."};
+    }
+  }
   scr_ = newterm(nullptr, stdout, stdin);
   if (scr_ == nullptr) {
     sigaction(SIGWINCH, &oldWinch_, nullptr);
