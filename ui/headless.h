@@ -28,8 +28,9 @@ std::vector<ScriptToken> ParseKeyScript(const std::string& text);
 // key, or a PollMouse() that finds no event, while both queues are empty,
 // arms the next token; a blocking ReadKey takes the next token at once. A
 // click gives a press and a release (zero-based cells). When input is
-// needed and the script is used up (a blocking read, or such a poll)
-// InputExhausted is thrown.
+// needed and the script is used up, InputExhausted is thrown: at once for
+// a blocking read, after kDryPollLimit such polls in a row for a polling
+// loop (a loop may look once more after its last key).
 class HeadlessBackend : public ConsoleBackend {
  public:
   explicit HeadlessBackend(std::vector<ScriptToken> script = {});
