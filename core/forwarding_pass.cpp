@@ -75,6 +75,9 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
   PassCounters& c = ctx.pass;
   c.actions += c.files;
   if (c.actions == 0) {
+    // In the right pane, also when the queue conversion left the status
+    // line's full-screen window in force.
+    s.Window(31, 7, 76, 22);
     s.GotoXY(1, 15);
     s.Write(" Do-File gewist, Geen Acties.");
     ctx.fs.Delete(ctx.doFile.path);

@@ -281,6 +281,30 @@ TEST_F(ForwardingPassTest, UploadLimitTable) {
   }
 }
 
+TEST_F(ForwardingPassTest, SizesNearTheLimitOfThirtyTwoBitsDoNotWrap) {
+  // Sparse files: two of two milliard bytes would wrap a 32-bit total to
+  // below the limit.
+  w.unattended();
+  w.tree.writeLines(
+      "HAULER/PD2GP.KXM",
+      LayoutA(Settings("GP", {{2, "C:\\UP"}, {19, "2147483647"}}), {}));
+  w.tree.mkdir("UP");
+  for (const char* name : {"A", "B", "C"}) {
+    w.tree.write(std::string("UP/") + name, "");
+    std::filesystem::resize_file(w.tree.host(std::string("UP/") + name),
+                                 name[0] == 'C' ? 100000000 : 2000000000);
+  }
+  EXPECT_THROW(ForwardingPass(w.ctx), ExitRequest);
+  Lines sent;
+  for (const auto& l : w.lines("KX/PD2GP.KXD"))
+    if (l.rfind("!!S", 0) == 0) sent.push_back(l);
+  EXPECT_EQ(sent, (Lines{"!!SC:\\UP\\A", "!!SC:\\UP\\C"}));
+  auto screens = Screens();
+  ASSERT_FALSE(screens.empty());
+  EXPECT_NE(screens.back().find("│ Bytes      2100000000 │"), std::string::npos)
+      << screens.back();
+}
+
 TEST_F(ForwardingPassTest, ProfileErrorEndsThePassAndLeavesAtKx) {
   w.tree.writeLines("KX/AT.KX",
                     {"06:30:*!!C:\\TOOLS\\BACKUP.BAT", "02:00:OLD.KXD"});
