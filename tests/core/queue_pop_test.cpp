@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/drivers.h"
+#include "core/startup.h"
+#include "dofile/convert.h"
+#include "support/fixture.h"
+#include "ui/windows.h"
+
+namespace hauler {
+namespace {
+
+using testing::TestWorld;
+using Lines = std::vector<std::string>;
+
+// The snapshots of the screen log: 25 rows each, in UTF-8.
+std::vector<Lines> Snapshots(const std::string& log) {
+  std::vector<Lines> shots;
+  Lines rows;
+  std::size_t start = 0;
+  while (start < log.size()) {
+    std::size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    std::string row = log.substr(start, end - start);
+    start = end + 1;
+    if (rows.size() == 25) {
+      shots.push_back(rows);
+      rows.clear();
+      continue;  // the empty line after a snapshot
+    }
+    rows.push_back(row);
+  }
+  return shots;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+// Screen row 13 (inside row 3) from inside column 2 on, in UTF-8: the
+// window's left frame stands in column 10.
+std::string InsideRow3(const std::string& text) {
+  return std::string(9, ' ') + "\u2551 " + text;
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+const std::string kFullBar = Repeat("\u2593", 50) + "  100%";
+
+// Queue-pop as the terminal starts it: "EFC" and the call.
+struct Pop {
+  explicit Pop(const std::string& call = "NOCALL") {
+    w.unattended();
+    w.ctx.runMode = RunMode::kQueuePop;
+    w.con.windows.sound = false;
+    w.proc.args = {"hauler", "EFC", call};
+    w.con.SetScreenLog(w.tree.host("screen.log"));
+  }
+  void Run() {
+    QueuePop(w.ctx);
+    ASSERT_EQ(w.con.windows.entries.size(), 1u);  // the window of the pop
+    CloseWindow(w.con);
+  }
+  std::vector<Lines> Shots() const {
+    return w.tree.exists("screen.log") ? Snapshots(w.tree.read("screen.log"))
+                                       : std::vector<Lines>{};
+  }
+  TestWorld w;
+};
+
+// Inside the window (10,10)-(70,15): column c, row r of the inside is
+// screen column 10 + c, row 10 + r.
+TEST(QueuePopTest, ThreeRecordsLeaveTwoAndTheProgressWindowSaysSo) {
+  Pop p;
+  p.w.tree.writeLines("HAULER/NOCALL.EFC",
+                      {"B\\FILES\\A.ZIP|0", "A12|300", "D//PAR|C:\\PAR.TXT"});
+  p.Run();
+  EXPECT_EQ(p.w.lines("HAULER/NOCALL.EFC"),
+            (Lines{"A12|300", "D//PAR|C:\\PAR.TXT"}));
+  EXPECT_FALSE(p.w.tree.exists("HAULER/NOCALL.$#$"));
+  EXPECT_EQ(p.w.backend().delayed, 2500);
+  const auto shots = p.Shots();
+  ASSERT_EQ(shots.size(), 2u);
+  // At the first wait: the full bar and 100 percent.
+  EXPECT_NE(shots[0][9].find(" Opdracht Updaten: NOCALL"), std::string::npos);
+  EXPECT_TRUE(StartsWith(shots[0][12], InsideRow3(kFullBar))) << shots[0][12];
+  // At the second: the closing line alone.
+  EXPECT_TRUE(StartsWith(shots[1][12],
+                         InsideRow3("  nog 2 EFC opdrachten in NOCALL.EFC" +
+                                    std::string(22, ' ') + "\u2551")))
+      << shots[1][12];
+}
+
+TEST(QueuePopTest, OneRecordLeavesAnEmptyQueueThatTheNextPopDeletes) {
+  Pop p;
+  p.w.tree.writeLines("HAULER/NOCALL.EFC", {"A12|300"});
+  p.Run();
+  EXPECT_TRUE(p.w.tree.exists("HAULER/NOCALL.EFC"));
+  EXPECT_EQ(p.w.tree.read("HAULER/NOCALL.EFC"), "");
+  const auto shots = p.Shots();
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_TRUE(StartsWith(shots[0][12], InsideRow3(kFullBar))) << shots[0][12];
+  EXPECT_NE(shots[1][12].find("  nog 0 EFC opdrachten in NOCALL.EFC"),
+            std::string::npos);
+
+  Pop again;
+  again.w.tree.write("HAULER/NOCALL.EFC", "");
+  again.Run();
+  EXPECT_FALSE(again.w.tree.exists("HAULER/NOCALL.EFC"));
+  EXPECT_EQ(again.w.backend().delayed, 0);
+}
+
+TEST(QueuePopTest, MissingQueueChangesNothing) {
+  Pop p;
+  p.w.tree.writeLines("HAULER/OTHER.EFC", {"A12|300"});
+  p.Run();
+  EXPECT_FALSE(p.w.tree.exists("HAULER/NOCALL.EFC"));
+  EXPECT_FALSE(p.w.tree.exists("HAULER/NOCALL.$#$"));
+  EXPECT_EQ(p.w.lines("HAULER/OTHER.EFC"), Lines{"A12|300"});
+  EXPECT_EQ(p.w.backend().delayed, 0);
+}
+
+TEST(QueuePopTest, LowerCaseCallFindsTheQueueAndShowsTheCallAsTyped) {
+  Pop p("nocall");
+  p.w.tree.writeLines("HAULER/NOCALL.EFC", {"A1|1", "A2|2"});
+  p.Run();
+  EXPECT_EQ(p.w.lines("HAULER/NOCALL.EFC"), Lines{"A2|2"});
+  const auto shots = p.Shots();
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_NE(shots[1][9].find(" Opdracht Updaten: nocall"), std::string::npos);
+  EXPECT_NE(shots[1][12].find("  nog 1 EFC opdrachten in nocall.EFC"),
+            std::string::npos);
+}
+
+TEST(QueuePopTest, LongRecordIsKeptCutTo255Characters) {
+  Pop p;
+  const std::string lng = "D" + std::string(300, 'x') + "|C:\\S.TXT";
+  p.w.tree.writeLines("HAULER/NOCALL.EFC", {"A1|1", lng, "A3|3"});
+  p.Run();
+  EXPECT_EQ(p.w.lines("HAULER/NOCALL.EFC"),
+            (Lines{lng.substr(0, 255), "A3|3"}));
+}
+
+TEST(QueuePopTest, CallThatReachesOutsideTheDataDirectoryFindsNothing) {
+  for (const char* call :
+       {"..\\KX\\NOCALL", "../KX/NOCALL", "C:NOCALL", "\\KX\\NOCALL",
+        "C:\\KX\\NOCALL", "..", "NOC*", "NOCAL?"}) {
+    Pop p(call);
+    p.w.tree.writeLines("KX/NOCALL.EFC", {"A1|1", "A2|2"});
+    p.w.tree.writeLines("HAULER/NOCALL.EFC", {"A1|1", "A2|2"});
+    p.Run();
+    EXPECT_EQ(p.w.lines("KX/NOCALL.EFC"), (Lines{"A1|1", "A2|2"})) << call;
+    EXPECT_EQ(p.w.lines("HAULER/NOCALL.EFC"), (Lines{"A1|1", "A2|2"})) << call;
+    EXPECT_EQ(p.w.backend().delayed, 0) << call;
+  }
+}
+
+TEST(QueuePopTest, RunModeEfcPopsAndEndsWithExitCodeZero) {
+  TestWorld w;
+  w.con.windows.sound = false;
+  w.proc.args = {"hauler", "efc", "NOCALL"};
+  w.proc.env = {
+      {"KXDIR", "C:\\KX"}, {"REMDIR", "C:\\REM"}, {"HAULERDIR", "C:\\HAULER"}};
+  w.tree.writeLines("HAULER/NOCALL.EFC", {"A1|1", "A2|2"});
+  try {
+    RunHauler(w.ctx);
+    FAIL() << "RunHauler returned";
+  } catch (const ExitRequest& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  EXPECT_TRUE(w.con.windows.entries.empty());
+  EXPECT_EQ(w.lines("HAULER/NOCALL.EFC"), Lines{"A2|2"});
+}
+
+// The round trip: convert a queue, then run queue-pop once per queue-pop
+// line of the do-file, as the terminal does. Each pop must take the record
+// whose block has just run; at the end exactly the records without a block
+// remain.
+struct RoundTripCase {
+  ProgramType type;
+  std::int32_t maxBytes;
+  Lines queue;
+  Lines withBlock;     // in the order of their blocks
+  Lines withoutBlock;  // deferred or kept without lines
+};
+
+TEST(QueuePopTest, RoundTripLeavesExactlyTheRecordsWithoutBlock) {
+  const RoundTripCase cases[] = {
+      {ProgramType::KX,
+       1000,
+       {"B\\FILES\\BIG.ZIP|900", "A7|200", "DCMD|C:\\X.TXT",
+        "B\\FILES\\SMALL.ZIP|50", "B\\FILES\\HUGE.ZIP|5000",
+        "CC:\\SEND\\LOG.TXT||N", "B\\FILES\\LATE.ZIP|10", "XJUNK",
+        "D//PAR|C:\\PAR.TXT"},
+       {"B\\FILES\\BIG.ZIP|900", "DCMD|C:\\X.TXT", "B\\FILES\\SMALL.ZIP|50",
+        "CC:\\SEND\\LOG.TXT||N", "D//PAR|C:\\PAR.TXT"},
+       {"A7|200", "B\\FILES\\LATE.ZIP|10"}},
+      // A GP station keeps its downloads without lines.
+      {ProgramType::GP,
+       0,
+       {"B\\FILES\\A.ZIP|10", "D//PAR|C:\\PAR.TXT", "B\\FILES\\B.ZIP|10",
+        "CC:\\SEND\\LOG.TXT|\\UP\\|N"},
+       {"D//PAR|C:\\PAR.TXT", "CC:\\SEND\\LOG.TXT|\\UP\\|N"},
+       {"B\\FILES\\A.ZIP|10", "B\\FILES\\B.ZIP|10"}},
+      // Nothing fits but the commands.
+      {ProgramType::QZBOX,
+       100,
+       {"A1|100", "A2|50", "D//X|C:\\X.TXT", "A3|60"},
+       {"A2|50", "D//X|C:\\X.TXT"},
+       {"A1|100", "A3|60"}},
+  };
+  for (const auto& c : cases) {
+    TestWorld w;
+    w.unattended();
+    w.con.windows.sound = false;
+    StationProfile& p = w.ctx.profile;
+    p.call = "NOCALL";
+    p.programType = c.type;
+    p.maxBytes = c.maxBytes;
+    p.slot[3] = "PA0ME";
+    p.slot[6] = "NEE";
+    p.slot[9] = "C:\\CAP\\";
+    w.tree.write("SEND/LOG.TXT", std::string(50, 'x'));
+    w.tree.writeLines("HAULER/NOCALL.EFC", c.queue);
+    w.ctx.doFile.path = "C:\\KX\\NOCALL.KXD";
+    w.ctx.doFile.out = w.fs.Create(w.ctx.doFile.path);
+    ConvertQueue(w.ctx);
+    w.ctx.doFile.out.Close();
+
+    const Lines doFile = w.lines("KX/NOCALL.KXD");
+    const std::string pop = "!!DC:\\HAULER\\HAULER.EXE EFC NOCALL";
+    const auto pops = std::count(doFile.begin(), doFile.end(), pop);
+    ASSERT_EQ(pops, static_cast<long>(c.withBlock.size()));
+    w.proc.args = {"hauler", "EFC", "NOCALL"};
+    for (std::size_t i = 0; i < c.withBlock.size(); ++i) {
+      // The block that has just run is the i-th; its record stands first.
+      ASSERT_FALSE(w.lines("HAULER/NOCALL.EFC").empty());
+      EXPECT_EQ(w.lines("HAULER/NOCALL.EFC").front(), c.withBlock[i]);
+      QueuePop(w.ctx);
+      CloseWindow(w.con);
+    }
+    EXPECT_EQ(w.lines("HAULER/NOCALL.EFC"), c.withoutBlock);
+    // A later pass converts the deferred records again.
+  }
+}
+
+}  // namespace
+}  // namespace hauler
