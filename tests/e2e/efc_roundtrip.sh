@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The queue end to end on the built program: "hauler C" turns the queued
+# jobs of a KX station and a QZBOX mailbox into do-file blocks, rewrites the
+# queues and files the system message for a too large job; then
+# "hauler EFC <call>", run once per queue-pop line as the terminal does,
+# leaves exactly the jobs without a block. Usage: bash efc_roundtrip.sh <bin-dir>
+set -euo pipefail
+bin="$(cd "$1" && pwd)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/hauler-e2e-efc-XXXXXX")"
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+C="$work/C"
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$C"/KX/*.KXD "$C"/HAULER/*.EFC; do
+    [ -f "$f" ] && { echo "--- $f" >&2; tr -d '\r' <"$f" >&2; }
+  done
+  exit 1
+}
+
+mkdir -p "$C/KX" "$C/REM" "$C/HAULER" "$C/CAP" "$C/SEND" "$C/UP/PI8KX" \
+  "$C/UP/PI1QZB"
+cp "$bin/hauler" "$C/HAULER/HAULER.EXE"
+
+dos() { sed 's/$/\r/'; }  # LF lines to CR LF lines
+plain() { tr -d '\r' <"$C/$1"; }
+
+sep=$(printf '\315\315\315\315\315\315\315\315')
+profile() {  # type, sysop, maxbytes
+  printf '%s\n' "$1" 'C:\UP\'"$2" PA3XYZ "$3" '\INCOMING\' NEE - 0 'C:\CAP' 0 \
+    NEE 'BBS>' RevWait SendWait TitleWait 'Bestand ' 'UpWait' NEE "$4" \
+    '@      %       +' "$sep" '\FILES'
+}
+profile KX PI8KX NEE 1000 | dos >"$C/HAULER/PI8KX.KXM"
+profile QZBOX PI1QZB NEE 0 | dos >"$C/HAULER/PI1QZB.KXM"
+
+head -c 50 /dev/zero >"$C/SEND/LOG.TXT"
+printf '%s\n' \
+  'B\FILES\BIG.ZIP|900' \
+  'A7|200' \
+  'DCMD|C:\CAP\CMD.TXT' \
+  'B\FILES\SMALL.ZIP|50' \
+  'B\FILES\HUGE.ZIP|5000' \
+  'CC:\SEND\LOG.TXT||N' \
+  'B\FILES\LATE.ZIP|10' \
+  'XJUNK' \
+  'B\FILES\BAD NAME.ZIP|1' \
+  'D//PAR|C:\CAP\PAR.TXT' | dos >"$C/HAULER/PI8KX.EFC"
+printf '%s\n' 'D//INFO|C:\CAP\INFO.TXT' | dos >"$C/HAULER/PI1QZB.EFC"
+printf '%s\n' 'Nr     Van     Grootte' '101    PB1ABC  1200' \
+  '102    PA3XYZ  300' '103    PB2XYZ  777' | dos >"$C/HAULER/PI1QZB.LST"
+
+run() {
+  (cd "$C" &&
+    HAULER_CONSOLE=headless HAULER_DRIVE_C="$C" KXDIR='C:\KX' REMDIR='C:\REM' \
+      HAULERDIR='C:\HAULER' ./HAULER/HAULER.EXE "$@" </dev/null)
+}
+
+run C || fail "hauler C: exit code $?"
+
+pop='!!DC:\HAULER\HAULER.EXE EFC PI8KX'
+# The KX do-file: five blocks, each with its queue-pop line.
+[ "$(plain KX/PI8KX.KXD | grep -cxF "$pop")" = 5 ] || fail "PI8KX pop lines"
+plain KX/PI8KX.KXD | grep -qxF '//RP FILES\BIG.ZIP BIG.ZIP' || fail "BIG.ZIP"
+plain KX/PI8KX.KXD | grep -qxF '!!DCOPY C:\REM\SMALL.ZIP C:\CAP\SMALL.ZIP' ||
+  fail "SMALL.ZIP copy"
+plain KX/PI8KX.KXD | grep -qxF '!!SC:\SEND\LOG.TXT' || fail "LOG.TXT send"
+plain KX/PI8KX.KXD | grep -qE 'LATE|HUGE|BAD|R 7' && fail "a job without block"
+[ "$(plain KX/PI8KX.KXD | tail -n 4 | tr '\n' ' ')" = \
+  '!!1 !!DDEL C:\KX\PI8KX.KXD !!2 //D ' ] || fail "PI8KX closing block"
+# The queue: the records with a block first, then those without.
+[ "$(plain HAULER/PI8KX.EFC)" = 'B\FILES\BIG.ZIP|900
+DCMD|C:\CAP\CMD.TXT
+B\FILES\SMALL.ZIP|50
+CC:\SEND\LOG.TXT||N
+D//PAR|C:\CAP\PAR.TXT
+A7|200
+B\FILES\LATE.ZIP|10' ] || fail "PI8KX queue after the pass"
+[ ! -e "$C/HAULER/PI8KX.~\$\$" ] || fail "temporary queue left behind"
+# The too large download and the invalid name: one message each.
+plain REM/PA3XYZ.000 | grep -qF 'Dowloaden van file \FILES\HUGE.ZIP bij PI8KX' ||
+  fail "message about HUGE.ZIP"
+plain REM/PA3XYZ.001 | grep -qF 'BAD NAME.ZIP' || fail "message about BAD NAME"
+[ ! -e "$C/REM/PA3XYZ.002" ] || fail "a third message"
+
+# The mailbox: its list became read jobs (not the own message 102).
+[ ! -e "$C/HAULER/PI1QZB.LST" ] || fail "list file not deleted"
+[ "$(plain HAULER/PI1QZB.EFC)" = 'D//INFO|C:\CAP\INFO.TXT
+A101|1200
+A103|777' ] || fail "PI1QZB queue"
+plain KX/PI1QZB.KXD | grep -qx 'R 103' || fail "read of 103"
+[ "$(plain KX/PI1QZB.KXD | tail -n 1)" = B ] || fail "QZBOX closing line"
+
+# The terminal runs the do-file: one queue-pop per queue-pop line, each
+# removing the record whose block has just run.
+expect=(
+  'B\FILES\BIG.ZIP|900' 'DCMD|C:\CAP\CMD.TXT' 'B\FILES\SMALL.ZIP|50'
+  'CC:\SEND\LOG.TXT||N' 'D//PAR|C:\CAP\PAR.TXT')
+for rec in "${expect[@]}"; do
+  [ "$(plain HAULER/PI8KX.EFC | head -n 1)" = "$rec" ] ||
+    fail "first record is not $rec"
+  run EFC pi8kx || fail "hauler EFC: exit code $?"
+done
+[ "$(plain HAULER/PI8KX.EFC)" = 'A7|200
+B\FILES\LATE.ZIP|10' ] || fail "PI8KX queue after the round trip"
+[ ! -e "$C/HAULER/PI8KX.\$#\$" ] || fail "queue-pop temporary left behind"
+
+# Queue-pop of a call outside the data directory changes nothing.
+run EFC '..\HAULER\PI8KX' || fail "hauler EFC ..: exit code $?"
+[ "$(plain HAULER/PI8KX.EFC | wc -l)" = 2 ] || fail "a pop through .."
+
+echo "efc_roundtrip: ok"
