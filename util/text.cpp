@@ -24,7 +24,9 @@ std::string IntToText(std::int64_t n) {
 std::string ShortenLeft(std::string_view text, int n) {
   if (static_cast<long long>(text.size()) <= n) return std::string(text);
   if (n <= 1) return "~";
-  return "~" + std::string(text.substr(text.size() - std::size_t(n - 1)));
+  std::string out(1, '~');
+  out.append(text.substr(text.size() - std::size_t(n - 1)));
+  return out;
 }
 
 std::string TwoDigitText(unsigned n) {
