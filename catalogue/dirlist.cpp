@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -26,6 +27,13 @@ std::uint64_t HashOf(std::string_view text) {
   std::uint64_t h = kHashSeed;
   for (char c : text) h = Extend(h, c);
   return h;
+}
+
+// Slot of a hash in a table of 2^k slots: the high bits of a multiplied
+// hash, so that texts alike in their last characters spread as well.
+std::size_t SlotOf(std::uint64_t hash, std::size_t slots) {
+  return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >>
+                                  (64 - std::countr_zero(slots)));
 }
 
 [[noreturn]] void WriteFailed(const std::string& path, int err) {
@@ -80,14 +88,39 @@ DirListIndex::~DirListIndex() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+bool DirListIndex::Holds(std::string_view text, std::uint64_t hash) const {
+  if (slots_.empty()) return false;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = SlotOf(hash, slots_.size());; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.length == 0) return false;
+    if (s.hash == hash && s.length == text.size() &&
+        arena_.compare(s.offset, s.length, text) == 0)
+      return true;
+  }
+}
+
+void DirListIndex::Insert(Slot slot) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = SlotOf(slot.hash, slots_.size());
+  while (slots_[i].length != 0) i = (i + 1) & mask;
+  slots_[i] = slot;
+}
+
+void DirListIndex::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+  for (const Slot& s : old)
+    if (s.length != 0) Insert(s);
+}
+
 bool DirListIndex::Knows(std::string_view candidate) const {
-  if (candidate.size() < 2 || keys_.empty()) return false;
+  if (candidate.size() < 2 || count_ == 0) return false;
   std::string_view text = candidate.substr(1);
   std::uint64_t h = kHashSeed;
   for (std::size_t k = 1; k <= text.size(); ++k) {
     h = Extend(h, text[k - 1]);
-    if (k < lengths_.size() && lengths_[k] &&
-        keys_.count(Key{text.substr(0, k), h}))
+    if (k < lengths_.size() && lengths_[k] && Holds(text.substr(0, k), h))
       return true;
   }
   return false;
@@ -98,11 +131,14 @@ void DirListIndex::Remember(std::string_view line) {
   // nothing (else it would make every later file of the station known).
   if (line.size() < 2) return;
   std::string_view text = line.substr(0, kMaxText).substr(1);
-  Key probe{text, HashOf(text)};
-  if (keys_.count(probe)) return;
-  const std::string& stored = texts_.emplace_back(text);
-  keys_.insert(Key{stored, probe.hash});
-  lengths_[stored.size()] = true;
+  const std::uint64_t hash = HashOf(text);
+  if (Holds(text, hash)) return;
+  if ((count_ + 1) * 2 > slots_.size()) Grow();
+  Insert(Slot{hash, static_cast<std::uint32_t>(arena_.size()),
+              static_cast<std::uint32_t>(text.size())});
+  arena_.append(text);
+  lengths_[text.size()] = true;
+  ++count_;
 }
 
 void DirListIndex::Append(std::string_view line) {

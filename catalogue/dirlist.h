@@ -4,10 +4,9 @@
 
 #include <bitset>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "profiles/context.h"
 
@@ -43,7 +42,7 @@ class DirListIndex {
   DirListIndex& operator=(const DirListIndex&) = delete;
 
   const std::string& path() const { return path_; }
-  std::size_t size() const { return texts_.size(); }
+  std::size_t size() const { return count_; }
 
   // A stored text is a prefix of the candidate's text (both taken from
   // the second character on). Stored lines of fewer than two characters
@@ -57,23 +56,21 @@ class DirListIndex {
   void Close();
 
  private:
-  struct Key {
-    std::string_view text;
-    std::uint64_t hash;
+  // One stored text: its hash, and where it lies in the arena.
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;  // 0: a free slot
   };
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const { return k.hash; }
-  };
-  struct KeyEq {
-    bool operator()(const Key& a, const Key& b) const {
-      return a.text == b.text;
-    }
-  };
+  bool Holds(std::string_view text, std::uint64_t hash) const;
+  void Insert(Slot slot);
+  void Grow();
 
   const DosFs& fs_;
   std::string path_;
-  std::deque<std::string> texts_;  // stable storage for the keys
-  std::unordered_set<Key, KeyHash, KeyEq> keys_;
+  std::string arena_;         // the stored texts, one after the other
+  std::vector<Slot> slots_;   // open addressing, a power of two long
+  std::size_t count_ = 0;     // stored texts
   std::bitset<256> lengths_;  // lengths of the stored texts
   int fd_ = -1;               // append handle, opened at the first append
 };
