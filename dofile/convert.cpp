@@ -96,6 +96,15 @@ bool Fits(const Context& ctx, bool mayReach) {
   return mayReach ? ctx.pass.bytes <= limit : ctx.pass.bytes < limit;
 }
 
+// The size a read or download is weighed with. No message or file has a
+// negative size: one read from a record (a hand-edited queue, a captured
+// message list) weighs as 0, so that it cannot lower PassBytes and let later
+// jobs through the limit.
+std::int64_t WeighedSize(std::string_view sizeText) {
+  const std::int64_t size = TextToNumber(sizeText);
+  return size < 0 ? 0 : size;
+}
+
 void Weigh(Context& ctx, std::int64_t size) {
   ctx.pass.files += 1;
   ctx.pass.bytes += size;
@@ -110,7 +119,7 @@ void ReadJob(Context& ctx, const std::string& line, const QueueRecord& r,
              Rewrite& rw) {
   if (!IsNumberText(r.second)) return;  // an invalid read record
   const StationProfile& p = ctx.profile;
-  const std::int64_t size = TextToNumber(r.second);
+  const std::int64_t size = WeighedSize(r.second);
   Weigh(ctx, size);
   LogLine(ctx, "#" + r.first, size);
   if (Fits(ctx, false)) {
@@ -152,7 +161,7 @@ void DownloadJob(Context& ctx, const std::string& line, const QueueRecord& r,
                       MessageBase(ctx));
     return;
   }
-  const std::int64_t size = TextToNumber(r.second);
+  const std::int64_t size = WeighedSize(r.second);
   Weigh(ctx, size);
   LogLine(ctx, FileNameOf(r.first), size);
   if (!Fits(ctx, false)) {
@@ -170,12 +179,12 @@ void DownloadJob(Context& ctx, const std::string& line, const QueueRecord& r,
     }
     return;
   }
+  Status(ctx, "EFC => Download gegevens wegschrijven");
   if (p.programType == ProgramType::GP) {
     rw.withoutBlock.push_back(line);  // counted, kept, no lines
     return;
   }
   rw.withBlock.push_back(line);
-  Status(ctx, "EFC => Download gegevens wegschrijven");
   std::string path = r.first;
   if (!p.sysop && !path.empty() && path[0] == '\\') path.erase(0, 1);
   const std::string name = StripSpaces(FileNameOf(path));

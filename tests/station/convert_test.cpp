@@ -242,6 +242,60 @@ TEST(ConvertQueueTest, ByteLimitTable) {
   }
 }
 
+TEST(ConvertQueueTest, NegativeSizesWeighAsZero) {
+  // A size below 0 must not lower PassBytes and so let later jobs through.
+  Station s(ProgramType::KX, 1000);
+  s.w.ctx.pass.bytes = 900;
+  s.Queue({"A1|-5000", "B\\F\\B.ZIP|-1", "B\\F\\A.ZIP|500"});
+  const Lines lines = s.Run();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), kPop), 2);
+  EXPECT_EQ(s.QueueLines(),
+            (Lines{"A1|-5000", "B\\F\\B.ZIP|-1", "B\\F\\A.ZIP|500"}));
+  EXPECT_EQ(s.w.ctx.pass.bytes, 900);
+  EXPECT_EQ(s.w.ctx.pass.files, 2);
+  EXPECT_EQ(s.Message(), "");
+}
+
+TEST(ConvertQueueTest, StatusLinesOnlyInTheInteractiveMode) {
+  struct Case {
+    ProgramType type;
+    std::string record;
+    bool goMarker;
+    std::string status;  // the last status line of the conversion
+  };
+  const Case cases[] = {
+      {ProgramType::KX, "A1|10", false, "EFC => Wegschrijven READ opdracht"},
+      {ProgramType::KX, "B\\F\\A.ZIP|10", false,
+       "EFC => Download gegevens wegschrijven"},
+      // A GP download gets no lines, but it was accepted.
+      {ProgramType::GP, "B\\F\\A.ZIP|10", false,
+       "EFC => Download gegevens wegschrijven"},
+      {ProgramType::QZBOX, "CC:\\SEND\\LOG.TXT||N", false,
+       "EFC => Verzending wegschrijven"},
+      {ProgramType::GP, "D//PAR|C:\\PAR.TXT", false,
+       "EFC => Commando wegschrijven"},
+      // Deferred: nothing after the opening of the queue.
+      {ProgramType::KX, "A1|5000", false, "EFC File openen"},
+      {ProgramType::KX, "A1|10", true, "EFC => Lister wegschrijven"},
+  };
+  for (const auto& c : cases) {
+    for (bool interactive : {true, false}) {
+      Station s(c.type, 1000);
+      if (interactive) s.w.interactive();
+      if (c.goMarker) s.w.tree.write("HAULER/NOCALL.GO!", "");
+      s.Queue({c.record});
+      s.Run();
+      const std::string row = s.w.con.screen.RowText(25);
+      if (interactive) {
+        EXPECT_EQ(row.substr(0, c.status.size() + 2), "\xFE " + c.status)
+            << c.record;
+      } else {
+        EXPECT_EQ(row, std::string(80, ' ')) << c.record;
+      }
+    }
+  }
+}
+
 TEST(ConvertQueueTest, RemovalMessagesNameTheJobAndTheLimit) {
   struct Case {
     ProgramType type;
