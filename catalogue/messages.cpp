@@ -90,13 +90,15 @@ void CheckNewDirectory(Context& ctx, bool sysop, std::string_view profileDir,
     }
     copy.push_back(full);
   }
-  ReplaceFile(ctx.fs, profilePath, base + ".$", copy);
+  // The messages go out before the profile is replaced: a message that
+  // cannot be written leaves the profile as it was.
   for (int i = 0; i < added; ++i) {
     SendSystemMessage(ctx,
                       "Er is een nieuwe directorie opgemerkt bij: " +
                           std::string(call) + ".*Dit is: '" + candidate + "'",
                       std::string(messageDir) + std::string(addressee));
   }
+  ReplaceFile(ctx.fs, profilePath, base + ".$", copy);
 }
 
 }  // namespace hauler

@@ -156,6 +156,17 @@ TEST(CheckNewDirectoryTest, NeverInsertsWhatTheLoaderReadsAsASeparator) {
             Profile({"\\FILES", "#" + kSep + "X"}));
 }
 
+TEST(CheckNewDirectoryTest, AMessageThatCannotBeWrittenLeavesTheProfile) {
+  TestWorld w;
+  const Lines profile = Profile({"\\FILES"});
+  w.tree.writeLines("HAULER/NOCALL.KXM", profile);
+  EXPECT_THROW(CheckNewDirectory(w.ctx, false, "C:\\HAULER\\", "C:\\NONE\\",
+                                 "\\NEW", "PA0ME", "NOCALL"),
+               IoError);
+  EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"), profile);
+  EXPECT_FALSE(w.tree.exists("HAULER/NOCALL.$"));
+}
+
 TEST(CheckNewDirectoryTest, MissingProfileIsAnIoError) {
   TestWorld w;
   EXPECT_THROW(CheckNewDirectory(w.ctx, false, "C:\\HAULER\\", "C:\\REM\\",
