@@ -28,16 +28,12 @@ std::string OwnFileName(const Context& ctx) {
 
 // A line of an earlier pass: a forwarding line, a marked comment, or a
 // check line (of HAULER.EXE, or of the program under the name it runs as
-// now, which stands right after a separator or the "!!" of the line).
+// now).
 bool IsOwnLine(const std::string& line, const std::string& ownName) {
   if (EndsWith(line, ".KXD")) return true;
   if (line.size() >= 2 && line[0] == '#' && line[1] == '\xFF') return true;
   if (EndsWith(line, "HAULER.EXE C")) return true;
-  if (ownName.empty()) return false;
-  const std::string tail = ownName + " C";
-  if (!EndsWith(line, tail) || line.size() == tail.size()) return false;
-  char before = line[line.size() - tail.size() - 1];
-  return before == '\\' || before == '/' || before == ':' || before == '!';
+  return !ownName.empty() && EndsWith(line, ownName + " C");
 }
 
 }  // namespace

@@ -121,18 +121,23 @@ TEST(UpdateSchedulerFileTest, KeepsOperatorLinesAndReplacesItsOwn) {
 
 TEST(UpdateSchedulerFileTest, CheckLinesOfTheProgramUnderItsOwnName) {
   // Running as "hauler" on the host: its check lines do not end in
-  // HAULER.EXE C, but they are its own and must not pile up.
+  // HAULER.EXE C, but they are its own and must not pile up. Every line
+  // that ends in the upper-cased own name and " C" counts as one of them.
   TestWorld w;
   w.unattended();
   w.proc.ownPath = "/opt/radio/bin/hauler";
-  w.tree.writeLines("KX/AT.KX", {"12:00:*!!C:\\X\\NOTHAULER C"});
+  w.tree.writeLines(
+      "KX/AT.KX",
+      {"12:00:*!!C:\\X\\NOTHAULER C", "HAULER C", "12:00:*!!C:\\X\\HAULERX C",
+       "12:00:*!!C:\\X\\hauler C", "00:55:*!!C:\\OLD\\HAULER.EXE C"});
   Pass(w, {});
   const std::string first = w.tree.read("KX/AT.KX");
   Pass(w, {});
   EXPECT_EQ(w.tree.read("KX/AT.KX"), first);
-  EXPECT_EQ(w.lines("KX/AT.KX"), Cat({{"12:00:*!!C:\\X\\NOTHAULER C"},
-                                      CheckBlock("/OPT/RADIO/BIN/HAULER"),
-                                      kEnd}));
+  EXPECT_EQ(w.lines("KX/AT.KX"),
+            Cat({{"12:00:*!!C:\\X\\HAULERX C", "12:00:*!!C:\\X\\hauler C"},
+                 CheckBlock("/OPT/RADIO/BIN/HAULER"),
+                 kEnd}));
 }
 
 TEST(UpdateSchedulerFileTest, MissingAtKxIsCreatedFirst) {
