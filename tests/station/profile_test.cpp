@@ -280,6 +280,7 @@ TEST(LoadStationProfileTest, InteractiveErrorShowsBoxAndWaitsForEnter) {
     std::vector<std::string> lines;
     std::string shown;
     int row;
+    std::size_t column;  // 1-based
   };
   const Case cases[] = {
       {[] {
@@ -287,8 +288,8 @@ TEST(LoadStationProfileTest, InteractiveErrorShowsBoxAndWaitsForEnter) {
          l.resize(19);
          return l;
        }(),
-       "STRUCTUURFOUT:", 9},
-      {LayoutA(Settings("BBS"), {}), "FOUT: programma?", 9},
+       "STRUCTUURFOUT:", 9, 39},  // box at (35, 8), two blanks first
+      {LayoutA(Settings("BBS"), {}), "FOUT: programma?", 9, 22},  // (20, 8)
   };
   for (const auto& c : cases) {
     TestWorld w("Enter\n");
@@ -296,8 +297,7 @@ TEST(LoadStationProfileTest, InteractiveErrorShowsBoxAndWaitsForEnter) {
     WriteProfile(w, "BAD.KXM", c.lines);
     EXPECT_THROW(LoadStationProfile(w.ctx, "C:\\HAULER\\BAD.KXM"), ExitRequest);
     const std::string text = ScreenText(w.con.screen);
-    EXPECT_NE(w.con.screen.RowText(c.row).find(c.shown), std::string::npos)
-        << text;
+    EXPECT_EQ(w.con.screen.RowText(c.row).find(c.shown), c.column - 1) << text;
     EXPECT_NE(text.find("(BAD.KXM)"), std::string::npos) << text;
     EXPECT_NE(text.find("Hauler 3.00, Do Dizirarove.  Initialisatie"),
               std::string::npos);
