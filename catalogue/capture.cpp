@@ -96,13 +96,13 @@ struct Capture {
   bool inCatalogue = false;
   long newCount = 0;
   int saveRow = 1, newRow = 1;
-  std::uint8_t paneAttr = 0x07;
 
   Screen& screen() { return ctx.con.screen; }
 
+  // Back to the save-file pane at its row. The colours stay as they are:
+  // after a status line the echoes go on in its white on blue.
   void ToSavePane() {
     screen().Window(kSavePane.x1, kSavePane.y1, kSavePane.x2, kSavePane.y2);
-    screen().SetTextAttr(paneAttr);
     screen().GotoXY(1, saveRow);
   }
 
@@ -247,7 +247,6 @@ void ProcessCapture(Context& ctx, bool sysop, std::string_view haulerDir,
   DirListIndex list(ctx.fs, dirListPath);
   Capture cap(ctx, sysop, haulerDir, remDir, addressee, call, interactive,
               list);
-  cap.paneAttr = con.screen.TextAttr();
   cap.ToSavePane();
   for (auto& line : ctx.fs.ReadLines(savePath)) cap.Line(std::move(line));
   list.Close();

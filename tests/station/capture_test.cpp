@@ -315,6 +315,20 @@ TEST(CaptureTest, InteractivePanesShowEchoesAndNewFiles) {
             std::string::npos);
 }
 
+TEST(CaptureTest, InteractiveEchoesTakeTheStatusLineColoursAfterAHeader) {
+  // The boxes leave yellow on blue; a status line leaves white on blue,
+  // and returning to a pane changes the window and row only.
+  CaptureWorld w;
+  w.Save({kA, Header("*.*"), kA2, "C:\\FILES:", kC});
+  w.Run(true);
+  const Screen& s = w.con.screen;
+  for (int row : {5, 6, 7}) {
+    const std::uint8_t attr = row == 5 ? 0x1E : 0x1F;
+    EXPECT_EQ(s.At(33, row).attr, attr) << "save pane row " << row;
+    EXPECT_EQ(s.At(5, row).attr, attr) << "new-files pane row " << row;
+  }
+}
+
 TEST(CaptureTest, NewFilesPaneScrollsAtItsBottom) {
   CaptureWorld w;
   std::vector<std::string> save = {Header("*.*")};
