@@ -14,6 +14,9 @@ expect "no arguments" '\r\n'
 expect "one argument" 'abc\r\n' abc
 # The shell splits blanks and tabs as the DOS command line does.
 expect "runs of blanks and tabs" 'a b c\r\n' $(printf 'a   b\tc')
+# No quoting on a DOS command line: blanks and tabs inside one argument
+# separate too, and an empty argument is none.
+expect "blanks and tabs inside an argument" 'a b c d\r\n' "$(printf ' a   b\tc ')" '' d
 expect "a long join gives its first 254" "$(printf 'x%.0s' $(seq 1 254))\\r\\n" "$(printf 'x%.0s' $(seq 1 300))"
 expect "255 exactly gives 254" "$(printf 'y%.0s' $(seq 1 254))\\r\\n" "$(printf 'y%.0s' $(seq 1 255))"
 if "$bin/argecho" a b >/dev/full 2>/dev/null; then
