@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/headless_ui.h"
+#include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/windows.h"
 
@@ -144,6 +145,43 @@ TEST(ItemHelp, BoxThenBackToTheBar) {
   EXPECT_EQ(s.Text(25, 1, 15), "\xFE Maak uw keuze");
   // The zoom takes 16 steps of 25 ms.
   EXPECT_EQ(ui.backend().delayed, 400);
+}
+
+// The help page as the operator sees it while the button waits: the box
+// frame, the text yellow on blue, the blinking button on the box's last
+// inside row, and the confirmation status text.
+TEST(ItemHelp, PageWhileTheButtonWaits) {
+  struct Snap : testing::PassBackend {
+    using PassBackend::PassBackend;
+    void Present(const Screen& s) override {
+      if (s.At(37, 10).ch == '[') page = s;
+    }
+    Screen page;
+  };
+  auto backend =
+      std::make_unique<Snap>(std::vector<testing::Pass>{{{kKeyEnter}, {}}});
+  Snap& snap = *backend;
+  Console con(std::move(backend));
+  TempDir dir;
+  dir.write("HAULER.HLP", HelpRecords({":4", ";3", "kies", ";6", "terug"}));
+  con.helpFile = dir.file("HAULER.HLP");
+  ItemHelp(con, 4, 3);
+  const Screen& p = snap.page;
+  EXPECT_EQ(p.At(4, 3).ch, 213);
+  EXPECT_EQ(p.At(76, 3).ch, 184);
+  EXPECT_EQ(p.At(4, 11).ch, 212);
+  EXPECT_EQ(p.At(76, 11).ch, 190);
+  EXPECT_EQ(p.Text(4, 5, 9), "kies ");
+  EXPECT_EQ(p.At(5, 4).attr, 0x1E);
+  EXPECT_EQ(p.At(75, 10), (Cell{' ', 0x1E}));
+  EXPECT_EQ(p.Text(10, 37, 42), "[ OK ]");
+  for (int c = 37; c <= 42; ++c) EXPECT_EQ(p.At(c, 10).attr, 0x9F) << c;
+  EXPECT_EQ(p.Text(25, 1, 29), "\xFE Druk op Enter voor Vervolg.");
+  EXPECT_EQ(p.Text(5, 5, 9), std::string(5, ' '));  // "terug" not shown
+  EXPECT_TRUE(snap.UsedUp());
+  // Afterwards the bar of level 4 with SELECTEREN lit.
+  EXPECT_EQ(Lit(con.screen), "SELECTEREN");
+  EXPECT_EQ(con.screen.At(40, 6).attr & 0x70, 0x30);
 }
 
 }  // namespace
