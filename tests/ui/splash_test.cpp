@@ -29,6 +29,30 @@ TEST(ZoomBox, SixteenStepsEndOnTheHelpArea) {
   }
 }
 
+// Each step's rectangle, as the screen stands when the step waits: the
+// half-widths 9i/4 and half-heights i/4 around column 40, row 7.
+TEST(ZoomBox, StepRectangles) {
+  struct Steps : testing::PassBackend {
+    Steps() : PassBackend({}) {}
+    void Present(const Screen& s) override { seen.push_back(s.ClipWindow()); }
+    void Delay(int ms) override { waits.push_back(ms); }
+    std::vector<Rect> seen;
+    std::vector<int> waits;
+  };
+  auto backend = std::make_unique<Steps>();
+  Steps& steps = *backend;
+  Console con(std::move(backend));
+  ZoomBox(con, 7);
+  const int b[16] = {2,  4,  6,  9,  11, 13, 15, 18,
+                     20, 22, 24, 27, 29, 31, 33, 36};
+  const int h[16] = {0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4};
+  ASSERT_EQ(steps.seen.size(), 16u);
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(steps.seen[i], (Rect{40 - b[i], 7 - h[i], 40 + b[i], 7 + h[i]}))
+        << "step " << i + 1;
+  EXPECT_EQ(steps.waits, std::vector<int>(16, 7));
+}
+
 // Screen cell of a picture cell: the picture starts at column 4, row 3.
 Cell PictureCell(const Screen& s, int col, int line) {
   return s.At(3 + col, 2 + line);
