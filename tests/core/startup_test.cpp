@@ -68,7 +68,8 @@ TEST(ReadHomeDirsTest, DirectoryFailuresEndTheRunWithZero) {
       {"C:\\KX", "", "", "    'REMDIR'           NIET GEVONDEN"},
       {"C:\\NOKX", "C:\\REM", "", "     'KXDIR'           BESTAAT NIET!"},
       {"C:\\KX", "C:\\NOREM", "", "    'REMDIR'           BESTAAT NIET!"},
-      {"C:\\KX", "C:\\REM", "C:\\NOHAUL", "  'HAULERDIR'           BESTAAT NIET!"},
+      {"C:\\KX", "C:\\REM", "C:\\NOHAUL",
+       "  'HAULERDIR'           BESTAAT NIET!"},
   };
   for (const auto& c : cases) {
     // Unattended: silent, exit code 0.
@@ -82,9 +83,9 @@ TEST(ReadHomeDirsTest, DirectoryFailuresEndTheRunWithZero) {
       } catch (const ExitRequest& e) {
         EXPECT_EQ(e.code, 0);
       }
-      EXPECT_EQ(w.con.screen.RowText(25), std::string(80, ' ').replace(
-                                              0, AboutLine().size(),
-                                              AboutLine()));
+      EXPECT_EQ(
+          w.con.screen.RowText(25),
+          std::string(80, ' ').replace(0, AboutLine().size(), AboutLine()));
     }
     // Interactive: the message box with the text, Enter ends it.
     {
@@ -137,6 +138,100 @@ TEST(ReadHomeDirsTest, PathBoxesShowShortenedPaths) {
   EXPECT_EQ(s.Text(7, 48, 74), "ME\\" + std::string(24, ' '));
   EXPECT_EQ(s.Text(10, 48, 55), "C:\\REM\\ ");
   EXPECT_EQ(s.Text(13, 48, 58), "C:\\HAULER\\ ");
+}
+
+TEST(ReadHomeDirsTest, OnlyTheHundredMillisecondWaitsRunUnattended) {
+  struct Case {
+    bool interactive;
+    std::string rem;
+    long long waited;
+  };
+  const Case cases[] = {
+      // 750 + 1500, three times 100, three times 250.
+      {true, "C:\\REM", 3300},
+      {false, "C:\\REM", 300},
+      // REMDIR missing: 750 + 1500 + 100, then the message box's 150 and
+      // its three tones of 50.
+      {true, "", 2650},
+      {false, "", 100},
+  };
+  for (const auto& c : cases) {
+    TestWorld w(c.interactive ? "Enter\n" : "");
+    if (c.interactive)
+      w.interactive();
+    else
+      w.unattended();
+    SetDirs(w, "C:\\KX", c.rem, "");
+    try {
+      ReadHomeDirs(w.ctx);
+    } catch (const ExitRequest&) {
+    }
+    EXPECT_EQ(w.backend().delayed, c.waited)
+        << c.interactive << " REMDIR=" << c.rem;
+  }
+}
+
+TEST(DrawLogoTest, FramedShadedBoxAtColumnsTwoToFortyFour) {
+  TestWorld w;
+  Screen& s = w.con.screen;
+  s.Window(10, 10, 20, 12);
+  DrawLogo(w.ctx);
+  EXPECT_EQ(s.ClipWindow(), Rect{});
+  EXPECT_EQ(s.WhereX(), 2);
+  EXPECT_EQ(s.WhereY(), 19);
+  EXPECT_EQ(s.TextAttr(), 0x1E);
+  EXPECT_EQ(s.Text(3, 2, 44), "\xDA" + std::string(41, '\xC4') + "\xBF");
+  EXPECT_EQ(s.Text(18, 2, 44), "\xC0" + std::string(41, '\xC4') + "\xD9");
+  EXPECT_EQ(s.At(1, 3).attr, 0x07);    // nothing left of the box
+  EXPECT_EQ(s.At(45, 10).attr, 0x07);  // nor right of it
+  int blocks = 0;
+  for (int row = 4; row <= 17; ++row) {
+    EXPECT_EQ(s.At(2, row).ch, 179);
+    EXPECT_EQ(s.At(44, row).ch, 179);
+    for (int col = 3; col <= 43; ++col) {
+      const Cell cell = s.At(col, row);
+      ASSERT_EQ(cell.attr, 0x1E) << col << "," << row;
+      ASSERT_TRUE(cell.ch == 176 || cell.ch == 177 || cell.ch == 219);
+      // Each stroke has its shadow right of it; a shadow follows a stroke.
+      if (cell.ch == 219) {
+        ++blocks;
+        EXPECT_NE(s.At(col + 1, row).ch, 176) << col << "," << row;
+      }
+      if (cell.ch == 177) {
+        EXPECT_EQ(s.At(col - 1, row).ch, 219);
+      }
+    }
+  }
+  EXPECT_GT(blocks, 40);
+}
+
+TEST(ExitProgramTest, GivesBackScreenCursorAndDirectory) {
+  for (bool interactive : {true, false}) {
+    TestWorld w;
+    Screen& s = w.con.screen;
+    for (int row = 1; row <= 25; ++row)
+      for (int col = 1; col <= 80; ++col)
+        s.Put(col, row, Cell{static_cast<std::uint8_t>('a' + row % 26), 0x17});
+    const std::vector<Cell> dos = s.ReadRect(Rect{1, 1, 80, 24});
+    w.ctx.startCursorX = 7;
+    w.ctx.startCursorY = 12;
+    w.con.HideCursor();
+    OpenWindow(w.con, 1, 1, 80, 24, 1, 0, "");
+    w.fs.ChangeDir("C:\\KX");
+    try {
+      ExitProgram(w.ctx, interactive);
+      ADD_FAILURE() << "ExitProgram returned";
+    } catch (const ExitRequest& e) {
+      EXPECT_EQ(e.code, 0);
+    }
+    EXPECT_EQ(w.fs.CurrentDir(), w.ctx.startDir);
+    EXPECT_TRUE(s.cursorVisible);
+    EXPECT_EQ(s.WhereX(), 7);
+    EXPECT_EQ(s.WhereY(), 12);
+    EXPECT_EQ(s.RowText(25).substr(0, AboutLine().size()), AboutLine());
+    EXPECT_EQ(s.ReadRect(Rect{1, 1, 80, 24}) == dos, interactive);
+    EXPECT_EQ(w.con.windows.entries.empty(), interactive);
+  }
 }
 
 }  // namespace
