@@ -68,10 +68,13 @@ struct Picker {
     for (const DirEntry& e : ctx.fs.Search(DirForNames() + "*.*", kAttrAny)) {
       if (count() >= kMaxEntries) break;
       if (e.name == ".") continue;
-      // A volume label's attributes do not read; directories keep only
-      // their own bit.
-      std::uint8_t attr = e.attr & (kAttrReadOnly | kAttrHidden | kAttrSystem |
-                                    kAttrDirectory | kAttrArchive);
+      // A volume label's attributes do not read (a failed read gives 0);
+      // directories keep only their own bit.
+      std::uint8_t attr =
+          (e.attr & kAttrVolume)
+              ? 0
+              : e.attr & (kAttrReadOnly | kAttrHidden | kAttrSystem |
+                          kAttrDirectory | kAttrArchive);
       if (attr & kAttrDirectory) attr = kAttrDirectory;
       if (root && e.name == "..") continue;
       if (attr == 0) continue;
@@ -146,8 +149,9 @@ struct Picker {
   }
 
   void DrawScrollBar() {
-    const int shown = last - first + 1;
-    if (count() == 0 || shown <= 0) return;
+    // An empty list has no track, but the thumb stands on the cursor's
+    // row all the same.
+    const int shown = std::max(0, last - first + 1);
     Screen& s = screen();
     s.TextBackground(0);
     s.TextColor(14);

@@ -217,6 +217,7 @@ TEST(PickLocalFileTest, EntriesWithoutAttributesAreNotListed) {
   FixedSearchFs fs({{'C', tree.root().string()}});
   fs.entries = {{".", 0, kAttrDirectory},
                 {"LABEL", 0, kAttrVolume},
+                {"LABEL2", 0, kAttrVolume | kAttrArchive},
                 {"PLAIN.TXT", 0, 0},
                 {"ZED.TXT", 0, kAttrArchive},
                 {"SYS.BIN", 0, kAttrSystem | kAttrHidden},
@@ -269,7 +270,10 @@ TEST(PickLocalFileTest, UnknownDriveShowsAnEmptyList) {
   EXPECT_EQ(Trim(Cells(s, 2, 1, 39)), " Path: Q:\\");
   EXPECT_EQ(Trim(Cells(s, 3, 1, 39)), " 0 File(s)");
   EXPECT_TRUE(PageOf(s).names.empty());
-  EXPECT_EQ(s.At(21, 8).ch, ' ');
+  // No track, but the thumb on the cursor's row 5.
+  EXPECT_EQ(s.At(21, 8).ch, 0xDB);
+  EXPECT_EQ(s.At(21, 8).attr, 0x0F);
+  EXPECT_EQ(s.At(21, 9).ch, ' ');
 }
 
 }  // namespace
