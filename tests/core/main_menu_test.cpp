@@ -221,6 +221,36 @@ TEST(QueueFileDialogTest, PathThatCannotStandInADosLineIsRefused) {
   }
 }
 
+TEST(QueueFileDialogTest, PathTooLongForAWholeQueueLineIsRefused) {
+  // Queue lines are read cut at 255: with the longest remote directory
+  // (56 after normalising), the kind, two bars and the answer, a path of
+  // 195 characters still fits and one of 196 does not.
+  const std::string dir55(55, 'D');
+  for (const std::size_t length : {std::size_t{195}, std::size_t{196}}) {
+    // C:\SEND\ + directory + \A.TXT
+    const std::string sub(length - 14, 'X');
+    const bool fits = length == 195;
+    MenuWorld w(
+        "\"NOCALL\nEnter\nDown\nEnter\n" +
+        std::string(fits ? "\"" + dir55 + "\nEnter\n\"N\nEnter" : "Enter"));
+    w.station("NOCALL", "KX");
+    SendDir(w, {});
+    w.tree.write("SEND/" + sub + "/A.TXT", "data");
+    std::filesystem::current_path(w.tree.host("SEND/" + sub));
+    QueueFileDialog(w.c);
+    if (fits) {
+      const std::string record =
+          "CC:\\SEND\\" + sub + "\\A.TXT|" + dir55 + "\\|N";
+      EXPECT_EQ(record.size(), 255u);
+      EXPECT_EQ(w.lines("HAULER/NOCALL.EFC"),
+                (std::vector<std::string>{record}));
+    } else {
+      EXPECT_FALSE(w.tree.exists("HAULER/NOCALL.EFC"));
+      EXPECT_TRUE(w.shown("  Ongeldige naam:", 37, 11));
+    }
+  }
+}
+
 TEST(DoFileActionsTest, CountsLinesByTheirBeginnings) {
   const std::vector<std::string> lines = {
       "//WP \\X.TXT", "SP AUTO7P", "SB ALL", "//E WT>",  "//RP A.ZIP A.ZIP",
