@@ -151,9 +151,16 @@ void ReadJob(Context& ctx, const std::string& line, const QueueRecord& r,
 void DownloadJob(Context& ctx, const std::string& line, const QueueRecord& r,
                  Rewrite& rw) {
   const StationProfile& p = ctx.profile;
-  // The name goes into DOS command lines of the do-file: one that cannot
-  // stand there removes the job.
-  if (!IsValidDosName(FileNameOf(r.first))) {
+  std::string path = r.first;
+  if (!p.sysop && !path.empty() && path[0] == '\\') path.erase(0, 1);
+  // The name goes into DOS command lines of the do-file, and a mailbox gets
+  // the path on a line of its own, where a leading "!" would make it one of
+  // the terminal's own commands ("!!D", "!!2", "!!S"): a job whose name or
+  // path cannot stand there is removed. The path comes from a remote
+  // listing.
+  const bool directive =
+      p.programType == ProgramType::QZBOX && !path.empty() && path[0] == '!';
+  if (!IsValidDosName(FileNameOf(r.first)) || directive) {
     SendSystemMessage(ctx,
                       "Dowloaden van file " + r.first + " bij " + p.call +
                           " is onmogelijk!*De file naam is niet geldig." +
@@ -185,8 +192,6 @@ void DownloadJob(Context& ctx, const std::string& line, const QueueRecord& r,
     return;
   }
   rw.withBlock.push_back(line);
-  std::string path = r.first;
-  if (!p.sysop && !path.empty() && path[0] == '\\') path.erase(0, 1);
   const std::string name = StripSpaces(FileNameOf(path));
   DoFile& d = ctx.doFile;
   if (p.programType == ProgramType::KX) {
