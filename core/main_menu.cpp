@@ -48,8 +48,14 @@ std::vector<DirEntry> FilesOf(Context& ctx, const std::string& pattern) {
   return ctx.fs.Search(pattern, kAttrArchive);
 }
 
+// The station's name as a DOS directory search gives it: upper case, also
+// for a profile file whose host name is in lower case.
+std::string StationName(const std::string& fileName) {
+  return UpperText(BaseName8(fileName));
+}
+
 void LoadUnlessCurrent(Context& ctx, const std::string& fileName) {
-  if (ctx.profile.call != BaseName8(fileName))
+  if (ctx.profile.call != StationName(fileName))
     LoadStationProfile(ctx, ctx.home.haulerDir + fileName);
 }
 
@@ -126,7 +132,7 @@ std::optional<FoundStation> LookupCall(Context& ctx, std::string_view prompt) {
   if (ctx.profile.call != UpperText(typed))
     LoadStationProfile(ctx, ctx.home.haulerDir + found->name);
   FoundStation station;
-  station.baseName = BaseName8(found->name);
+  station.baseName = StationName(found->name);
   station.queueFile = ctx.home.haulerDir + station.baseName + ".EFC";
   return station;
 }
@@ -277,7 +283,7 @@ void SelectAllNewFiles(Context& ctx) {
   MenuScreen(con, kForwardBar);
   int count = 0;
   for (const DirEntry& e : FilesOf(ctx, ctx.home.haulerDir + "*.KXM")) {
-    StatusLine(con, "Inladen Gegevens van " + BaseName8(e.name));
+    StatusLine(con, "Inladen Gegevens van " + StationName(e.name));
     LoadUnlessCurrent(ctx, e.name);
     CheckNewEntries(ctx);
     if (ctx.newFiles) {

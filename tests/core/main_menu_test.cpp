@@ -134,8 +134,9 @@ TEST(LookupCallTest, FindsTheProfileAndNamesItsQueue) {
   w.tree.writeLines("HAULER/nocall.kxm", Profile("KX"));
   auto found = LookupCall(w.c, "Call?");
   ASSERT_TRUE(found);
-  EXPECT_EQ(found->baseName, "nocall");
-  EXPECT_EQ(found->queueFile, "C:\\HAULER\\nocall.EFC");
+  // The station's files are named after its call, in upper case.
+  EXPECT_EQ(found->baseName, "NOCALL");
+  EXPECT_EQ(found->queueFile, "C:\\HAULER\\NOCALL.EFC");
   EXPECT_EQ(w.c.profile.call, "NOCALL");
 }
 
