@@ -58,6 +58,13 @@ bool LoaderSeesSeparator(std::string_view line) {
   return line.substr(i) == kProfileSeparator;
 }
 
+// What the loader would keep as a line beginning with "!".
+bool LoaderSeesDirective(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  return i < line.size() && line[i] == '!';
+}
+
 }  // namespace
 
 void CheckNewDirectory(Context& ctx, bool sysop, std::string_view profileDir,
@@ -66,6 +73,11 @@ void CheckNewDirectory(Context& ctx, bool sysop, std::string_view profileDir,
   // The name comes from a remote listing: one that would turn into a
   // separator line would change the profile's structure.
   if (LoaderSeesSeparator(dirName)) return;
+  // Nor may it become a line that begins with "!": a mailbox's list
+  // commands go into its do-file as lines of their own, where "!!" starts
+  // a terminal directive ("!!D" runs a DOS command). A sysop's line is a
+  // comment ("#" first) and stays harmless.
+  if (!sysop && LoaderSeesDirective(dirName)) return;
   const std::string candidate =
       sysop ? "#" + std::string(dirName) : std::string(dirName);
   const std::string base = std::string(profileDir) + std::string(call);

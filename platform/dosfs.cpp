@@ -498,13 +498,23 @@ TextWriter DosFs::Append(std::string_view path) const {
       }
     }
   }
+  // A last line without its line end (a file edited by hand) is ended
+  // first, so that the new line is not glued onto it.
+  bool endLine = false;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    char last = 0;
+    if (pread(fd, &last, 1, st.st_size - 1) == 1)
+      endLine = last != '\n' && last != '\r';
+  }
   std::FILE* f = fdopen(fd, "ab");
   if (!f) {
     int err = errno;
     ::close(fd);
     Fail(kDosWriteError, path, "cannot open", err);
   }
-  return TextWriter(f, std::string(path));
+  TextWriter writer(f, std::string(path));
+  if (endLine) writer.Write("\r\n");
+  return writer;
 }
 
 void DosFs::Delete(std::string_view path) const {
@@ -534,6 +544,8 @@ void DosFs::Rename(std::string_view from, std::string_view to) const {
     Fail(DosErrorOf(err, *hf, true), from, "cannot rename", err);
   }
   if (IsDirectory(*ht)) Fail(kDosAccessDenied, to, "cannot rename over");
+  // A write-protected file is not replaced, as DOS would not delete it.
+  RefuseReadOnly(*this, to);
   if (::rename(hf->c_str(), ht->c_str()) != 0) {
     int err = errno;
     Fail(DosErrorOf(err, *ht, true), to, "cannot rename to", err);

@@ -352,15 +352,36 @@ TEST_F(DosFsTest, WritingCreateAppendAndErrors) {
   EXPECT_EQ(tree.read("RO.TXT"), "keep");
 }
 
-TEST_F(DosFsTest, AppendWritesOverATrailingCtrlZ) {
-  tree.write("Q.EFC", "A 1\r\n\x1A");
-  {
-    TextWriter w = dos.Append("C:\\Q.EFC");
-    w.WriteLine("B 2");
-    w.Close();
+TEST_F(DosFsTest, AppendStartsOnALineOfItsOwn) {
+  // A trailing Ctrl-Z is written over; a last line without its line end
+  // (edited by hand) is ended first, so no record is glued onto it.
+  const struct {
+    std::string before, after;
+  } cases[] = {
+      {"A 1\r\n\x1A", "A 1\r\nB 2\r\n"}, {"A 1", "A 1\r\nB 2\r\n"},
+      {"A 1\x1A", "A 1\r\nB 2\r\n"},     {"A 1\n", "A 1\nB 2\r\n"},
+      {"A 1\r", "A 1\rB 2\r\n"},         {"", "B 2\r\n"},
+  };
+  for (const auto& c : cases) {
+    tree.write("Q.EFC", c.before);
+    {
+      TextWriter w = dos.Append("C:\\Q.EFC");
+      w.WriteLine("B 2");
+      w.Close();
+    }
+    EXPECT_EQ(tree.read("Q.EFC"), c.after) << c.before;
   }
-  EXPECT_EQ(dos.ReadLines("C:\\Q.EFC"),
-            (std::vector<std::string>{"A 1", "B 2"}));
+}
+
+TEST_F(DosFsTest, RenameDoesNotReplaceAReadOnlyFile) {
+  tree.write("AT.KX", "keep\r\n");
+  tree.write("AT.$$$", "new\r\n");
+  ::chmod(tree.host("AT.KX").c_str(), 0444);
+  EXPECT_EQ(CodeOf([&] { dos.Rename("C:\\AT.$$$", "C:\\AT.KX"); }), 5);
+  EXPECT_EQ(tree.read("AT.KX"), "keep\r\n");
+  ::chmod(tree.host("AT.KX").c_str(), 0644);
+  dos.Rename("C:\\AT.$$$", "C:\\AT.KX");
+  EXPECT_EQ(tree.read("AT.KX"), "new\r\n");
 }
 
 TEST(TextWriterErrors, FullDiskAndClosedWriter) {

@@ -147,6 +147,17 @@ TEST(CheckNewDirectoryTest, NeverInsertsWhatTheLoaderReadsAsASeparator) {
     EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"), profile);
     EXPECT_FALSE(w.tree.exists("REM/PA0ME.000"));
   }
+  // Nor a line that begins with "!": in a mailbox's do-file it would be a
+  // terminal directive.
+  for (const std::string dir : {"!!2C:\\AUTOEXEC.BAT", "  !!DDEL X"}) {
+    TestWorld w;
+    const Lines profile = Profile({"\\FILES"});
+    w.tree.writeLines("HAULER/NOCALL.KXM", profile);
+    CheckNewDirectory(w.ctx, false, "C:\\HAULER\\", "C:\\REM\\", dir, "PA0ME",
+                      "NOCALL");
+    EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"), profile) << dir;
+    EXPECT_FALSE(w.tree.exists("REM/PA0ME.000"));
+  }
   // As a sysop's comment line the same text is harmless: "#" comes first.
   TestWorld w;
   w.tree.writeLines("HAULER/NOCALL.KXM", Profile({"\\FILES"}));
