@@ -558,6 +558,11 @@ std::string DosFs::CurrentDirOf(char drive) const {
   drive = UpperChar(drive);
   std::vector<std::string> comps;
   if (DriveOf(drives_, Cwd(), comps) == drive) return CurrentDir();
+  if (auto it = driveDirs_.find(drive);
+      it != driveDirs_.end() && IsDirectory(it->second)) {
+    std::vector<std::string> again;
+    if (DriveOf(drives_, it->second, again) == drive) return ToDos(it->second);
+  }
   return std::string(1, drive) + ":\\";
 }
 
@@ -569,6 +574,9 @@ void DosFs::ChangeDir(std::string_view dosPath) const {
     int err = errno;
     Fail(kDosPathNotFound, dosPath, "cannot change to", err);
   }
+  std::vector<std::string> comps;
+  const std::string now = Cwd();
+  if (char d = DriveOf(drives_, now, comps); d != 0) driveDirs_[d] = now;
 }
 
 std::vector<char> DosFs::MappedDrives() const {

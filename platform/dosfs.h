@@ -122,7 +122,8 @@ class DosFs {
   std::string CurrentDir() const;
 
   // Current directory of a drive: the working directory when it lies on
-  // that drive, else the drive's root "X:\".
+  // that drive, else the directory last made current there (when it still
+  // exists), else the drive's root "X:\".
   std::string CurrentDirOf(char drive) const;
 
   // Change the working directory (and with it the current drive).
@@ -134,6 +135,9 @@ class DosFs {
 
  private:
   std::map<char, std::string> drives_;
+  // Host directory last made current on each drive, as DOS keeps a current
+  // directory per drive.
+  mutable std::map<char, std::string> driveDirs_;
 };
 
 // A text file open for writing. Lines are written with CR LF. Close()

@@ -521,6 +521,12 @@ TEST_F(DosFsTest, CurrentDriveAndDirectory) {
   EXPECT_EQ(CodeOf([&] { two.ChangeDir("C:\\KX\\NOCALL.KXD"); }), 3);
   EXPECT_EQ(CodeOf([&] { two.ChangeDir("Q:\\"); }), 3);
   EXPECT_EQ(two.CurrentDir(), "D:\\");
+  // Each drive keeps the directory last made current on it.
+  two.ChangeDir("C:\\KX");
+  two.ChangeDir("D:\\");
+  EXPECT_EQ(two.CurrentDirOf('C'), "C:\\kx");
+  fs::remove_all(tree.host("kx"));
+  EXPECT_EQ(two.CurrentDirOf('C'), "C:\\");
 
   // Off the drives: the host path; "\X" is then on the host.
   two.ChangeDir(tree.root().parent_path().string());
