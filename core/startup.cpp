@@ -128,13 +128,15 @@ void ReadHomeDirs(Context& ctx) {
     ctx.con.Delay(1500);
   }
   std::string kx = ctx.proc.GetEnv("KXDIR");
-  if (kx.empty()) DirectoryFailure(ctx, "    'KXDIR'             NIET GEVONDEN");
+  if (kx.empty())
+    DirectoryFailure(ctx, "    'KXDIR'             NIET GEVONDEN");
   WriteInBox(ctx, "..");
   ctx.con.Delay(100);
   ctx.home.kxDir = NormaliseDir(UpperText(kx));
 
   std::string rem = ctx.proc.GetEnv("REMDIR");
-  if (rem.empty()) DirectoryFailure(ctx, "    'REMDIR'           NIET GEVONDEN");
+  if (rem.empty())
+    DirectoryFailure(ctx, "    'REMDIR'           NIET GEVONDEN");
   WriteInBox(ctx, "..");
   ctx.con.Delay(100);
   ctx.home.remDir = NormaliseDir(UpperText(rem));

@@ -16,7 +16,7 @@ namespace hauler {
 enum class RunMode { kInteractive, kCheck, kQueuePop };
 
 struct HomeDirs {
-  std::string kxDir;      // upper case, no blanks, ends in "\"
+  std::string kxDir;  // upper case, no blanks, ends in "\"
   std::string remDir;
   std::string haulerDir;
 };
@@ -65,8 +65,8 @@ struct Context {
   PassCounters pass;
   PaneCursor leftPane, rightPane;
   DoFile doFile;
-  bool newFiles = false;        // set by CheckNewEntries
-  DirEntry currentUpload;       // the upload walk's current search record
+  bool newFiles = false;   // set by CheckNewEntries
+  DirEntry currentUpload;  // the upload walk's current search record
 };
 
 // Ends the run through the orderly exit: start directory back, cursor

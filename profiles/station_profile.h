@@ -11,7 +11,7 @@ namespace hauler {
 enum class ProgramType { KX, GP, QZBOX };
 
 struct StationProfile {
-  std::string call;                 // from the file name, at most 8
+  std::string call;                  // from the file name, at most 8
   std::array<std::string, 21> slot;  // settings slots 1..20 (0 unused)
   ProgramType programType = ProgramType::KX;
   bool sysop = false;
