@@ -32,6 +32,8 @@ run() { # DIR ARGS...: the program on the headless console
 
 # --- Date file and next forwarding hour under the system clock ---------
 if command -v faketime >/dev/null 2>&1; then
+  # faketime preloads its library; a sanitizer build must let it come first.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
   d="$t/due"
   # stored, today, due?, date file afterwards, interval, panel hour
   while IFS='|' read -r stored today due after fwd hour; do
