@@ -408,6 +408,32 @@ std::optional<MouseEvent> TerminalBackend::PollMouse() {
   return e;
 }
 
+// The key of a final letter shared by CSI and SS3 sequences: arrows,
+// Home/End, F1..F4; 0 for any other letter.
+std::uint16_t KeyOfFinal(char c) {
+  switch (c) {
+    case 'A':
+      return kKeyUp;
+    case 'B':
+      return kKeyDown;
+    case 'C':
+      return kKeyRight;
+    case 'D':
+      return kKeyLeft;
+    case 'H':
+      return kKeyHome;
+    case 'F':
+      return kKeyEnd;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return static_cast<std::uint16_t>(kKeyF1 + (c - 'P') * 0x100);
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 void TerminalInput::Feed(std::string_view bytes) {
@@ -498,38 +524,8 @@ size_t TerminalInput::DecodeCsi(std::string_view s, bool final) {
     first = first * 10 + (c - '0');
     if (first > 1000) break;
   }
-  std::uint16_t key = 0;
+  std::uint16_t key = KeyOfFinal(fin);
   switch (fin) {
-    case 'A':
-      key = kKeyUp;
-      break;
-    case 'B':
-      key = kKeyDown;
-      break;
-    case 'C':
-      key = kKeyRight;
-      break;
-    case 'D':
-      key = kKeyLeft;
-      break;
-    case 'H':
-      key = kKeyHome;
-      break;
-    case 'F':
-      key = kKeyEnd;
-      break;
-    case 'P':
-      key = kKeyF1;
-      break;
-    case 'Q':
-      key = kKeyF1 + 0x100;
-      break;
-    case 'R':
-      key = kKeyF1 + 0x200;
-      break;
-    case 'S':
-      key = kKeyF1 + 0x300;
-      break;
     case 'Z':
       key = 0x0F00;
       break;  // Shift-Tab
@@ -604,32 +600,8 @@ size_t TerminalInput::DecodeOne(std::string_view s, bool final) {
         return 2;
       }
       const char c = s[2];
-      std::uint16_t key = 0;
+      std::uint16_t key = KeyOfFinal(c);
       switch (c) {
-        case 'A':
-          key = kKeyUp;
-          break;
-        case 'B':
-          key = kKeyDown;
-          break;
-        case 'C':
-          key = kKeyRight;
-          break;
-        case 'D':
-          key = kKeyLeft;
-          break;
-        case 'H':
-          key = kKeyHome;
-          break;
-        case 'F':
-          key = kKeyEnd;
-          break;
-        case 'P':
-        case 'Q':
-        case 'R':
-        case 'S':
-          key = static_cast<std::uint16_t>(kKeyF1 + (c - 'P') * 0x100);
-          break;
         case 'M':
           key = kKeyEnter;
           break;
