@@ -4,56 +4,8 @@
 # click on an item, EINDE, and the shell's screen back.
 set -u
 bin="$(cd "$1" && pwd)"
-if ! command -v tmux >/dev/null; then
-  echo "SKIP tmux is not installed"
-  exit 0
-fi
-t="$(mktemp -d)"
-sock="hauler-menu-$$"
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
-trap 'tm kill-server >/dev/null 2>&1; sleep 0.2; rm -rf "$t"' EXIT
-fail=0
-
-screen() { tm capture-pane -p -t menu; }
-show() {
-  echo "---- screen ($1) ----"
-  screen
-}
-check() { # name, condition result
-  if [ "$2" -eq 0 ]; then echo "ok   $1"; else echo "FAIL $1"; fail=1; show "$1"; fi
-}
-# Waits up to 20 s until the screen holds the text.
-wait_for() {
-  local i
-  for i in $(seq 1 200); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# Waits until a line of the screen begins with the text.
-wait_line() {
-  local i
-  for i in $(seq 1 200); do
-    screen | grep -q -- "^$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# Waits until row 1 of the screen begins with the text.
-wait_bar() {
-  local i
-  for i in $(seq 1 200); do
-    screen | head -n 1 | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# A left press and release at a 1-based cell, as SGR mouse reports.
-click() { # col row
-  tm send-keys -t menu -l $'\e'"[<0;$1;$2M"
-  tm send-keys -t menu -l $'\e'"[<0;$1;$2m"
-}
+session=menu
+. "$(dirname "$0")/lib/tmux.sh"
 
 mkdir -p "$t/C/KX" "$t/C/REM" "$t/C/HAULER"
 printf '%s\r\n' KX 'C:\UP' PD0ABC NEE '\' NEE - 0 'C:\REM' 0 NEE '>' x x x x \

@@ -4,55 +4,9 @@
 # and a terminal too small to start in.
 set -u
 bin="$(cd "$1" && pwd)"
-if ! command -v tmux >/dev/null; then
-  echo "SKIP tmux is not installed"
-  exit 0
-fi
-t="$(mktemp -d)"
-sock="hauler-e2e-$$"
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
-trap 'tm kill-server >/dev/null 2>&1; sleep 0.2; rm -rf "$t"' EXIT
+session=e2e
+. "$(dirname "$0")/lib/tmux.sh"
 mkdir -p "$t/C/KX" "$t/C/HAULER"
-fail=0
-
-screen() { tm capture-pane -p -t e2e; }
-show() {
-  echo "---- screen ($1) ----"
-  screen
-  echo "---- cursor x,y,visible,alternate: $(tm display -p -t e2e \
-    '#{cursor_x},#{cursor_y},#{cursor_flag},#{alternate_on}')"
-}
-check() { # name, condition result
-  if [ "$2" -eq 0 ]; then echo "ok   $1"; else echo "FAIL $1"; fail=1; show "$1"; fi
-}
-# Waits up to 20 s until the screen holds the text.
-wait_for() {
-  local i
-  for i in $(seq 1 200); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# Waits until a line of the screen begins with the text (not the typed
-# command line that mentions it).
-wait_line() {
-  local i
-  for i in $(seq 1 200); do
-    screen | grep -q -- "^$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-wait_gone() {
-  local i
-  for i in $(seq 1 200); do
-    screen | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  return 1
-}
-pane() { tm display -p -t e2e "$1"; }
 
 # The program runs from a script in a plain shell; REMDIR is missing.
 cat >"$t/run" <<EOF
