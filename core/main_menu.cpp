@@ -64,6 +64,18 @@ void LoadUnlessCurrent(Context& ctx, const std::string& fileName) {
 // typed, 56 normalised), the two bars, the kind and the answer leaves 195.
 constexpr std::size_t kMaxLocalPath = kMaxText - (1 + 1 + 56 + 1 + 1);
 
+// The next box of a cascade of list boxes: two columns right and one row
+// down; at the row after the last the cascade starts over on a clean screen.
+void NextInCascade(Console& con, int& x, int& y, int endRow) {
+  x += 2;
+  y += 1;
+  if (y == endRow) {
+    x = 3;
+    y = 3;
+    MenuScreen(con, kForwardBar);
+  }
+}
+
 void OverdrachtLoop(Context& ctx) {
   int choice = 0;
   while (choice != kBack) {
@@ -245,13 +257,7 @@ void ShowDoFileActions(Context& ctx) {
     s.WriteLn(" " + IntToText(n.send) + " Verzend opdracht(ten)");
     s.WriteLn(" " + IntToText(n.receive) + " Ontvang opdracht(ten)");
     OkButton(con, x + 18, y + 6);
-    x += 2;
-    y += 1;
-    if (y == 10) {
-      x = 3;
-      y = 3;
-      MenuScreen(con, kForwardBar);
-    }
+    NextInCascade(con, x, y, 10);
   }
   if (count == 0) MessageBox(con, 33, 7, "   Geen Acties!");
   MenuScreen(con, kForwardBar);
@@ -267,13 +273,7 @@ void ShowAllProfiles(Context& ctx) {
     LoadUnlessCurrent(ctx, e.name);
     ShowStationProfile(ctx);
     OkButton(con, x + 18, y + 14);
-    x += 2;
-    y += 1;
-    if (y == 6) {
-      x = 3;
-      y = 3;
-      MenuScreen(con, kForwardBar);
-    }
+    NextInCascade(con, x, y, 6);
   }
   MenuScreen(con, kForwardBar);
 }
