@@ -5,22 +5,24 @@
 #include <set>
 
 #include "core/drivers.h"
+#include "station/at_kx_lines.h"
 #include "station/profile_lines.h"
 #include "support/fixture.h"
 
 namespace hauler {
 namespace {
 
+using testing::CheckBlock;
+using testing::kEndBlock;
 using testing::kSeparator;
 using testing::LayoutA;
 using testing::LayoutB;
 using testing::Settings;
+using testing::StationBlock;
 using testing::TempTree;
 using testing::TestWorld;
 
 using Lines = std::vector<std::string>;
-
-const std::string kMark = "#\xFF ";
 
 std::string Join(const Lines& lines) {
   std::string s;
@@ -111,22 +113,6 @@ void ThreeStations(TestWorld& w) {
   w.tree.write("UPLOAD/PI8KX/REPORT.TXT", std::string(1234, 'r'));
 }
 
-const Lines kCheckBlock = [] {
-  Lines l = {kMark,
-             kMark + "HAULER 3.00 instellingen",
-             kMark,
-             kMark +
-                 "De volgende 6 regels zorgen er voor dat iedere 2 uur de "
-                 "directories",
-             kMark + "worden gecontroleerd.",
-             kMark};
-  for (int h = 0; h <= 22; h += 2)
-    l.push_back((h < 10 ? "0" : "") + std::to_string(h) +
-                ":55:*!!C:\\HAULER\\HAULER.EXE C");
-  return l;
-}();
-const Lines kEndBlock = {kMark, kMark + "Einde HAULER 3.00 instellingen."};
-
 Lines UploadKx(const std::string& dir, const std::string& remote,
                const std::string& wait, const std::string& name) {
   return {"!!1" + wait, "//WP " + remote + name, "!!1OK", "!!S" + dir + name,
@@ -164,15 +150,9 @@ TEST_F(ForwardingPassTest, ThreeStationsWriteExactlyTheExpectedFiles) {
 
   Lines at = {"# eigen regels", "06:30:*!!C:\\TOOLS\\BACKUP.BAT"};
   at = Cat(
-      {at,
-       kCheckBlock,
-       {kMark, kMark + "De Volgende Regels starten de forwarding naar PD2GP",
-        kMark, "01:00:PD2GP.KXD", "13:00:PD2GP.KXD"},
-       {kMark, kMark + "De Volgende Regels starten de forwarding naar PI8KX",
-        kMark}});
-  for (int h = 1; h <= 23; h += 3)
-    at.push_back((h < 10 ? "0" : "") + std::to_string(h) + ":00:PI8KX.KXD");
-  at = Cat({at, kEndBlock});
+      {at, CheckBlock(), StationBlock("PD2GP", {"01", "13"}),
+       StationBlock("PI8KX", {"01", "04", "07", "10", "13", "16", "19", "22"}),
+       kEndBlock});
   EXPECT_EQ(w.tree.read("KX/AT.KX"), Join(at));
 
   EXPECT_EQ(w.tree.read("HAULER/PI8KX.DAY"), "0503\xFF\r\n");
@@ -332,7 +312,7 @@ TEST_F(ForwardingPassTest, NoProfilesRebuildsOnlyTheSchedulerFile) {
   w.tree.mkdir("HAULER/DIR.KXM");  // a directory is no profile
   RunUnattended();
   EXPECT_EQ(w.tree.read("KX/AT.KX"),
-            Join(Cat({{"keep"}, kCheckBlock, kEndBlock})));
+            Join(Cat({{"keep"}, CheckBlock(), kEndBlock})));
   EXPECT_EQ(w.backend().delayed, 0);
 }
 

@@ -1,42 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "dofile/dofile.h"
+#include "station/at_kx_lines.h"
 #include "support/fixture.h"
 
 namespace hauler {
 namespace {
 
+using testing::CheckBlock;
+using testing::kEndBlock;
+using testing::kMark;
+using testing::StationBlock;
 using testing::TestWorld;
 
 using Lines = std::vector<std::string>;
-
-const std::string kMark = "#\xFF ";
-
-Lines CheckBlock(const std::string& path = "C:\\HAULER\\HAULER.EXE") {
-  Lines l = {kMark,
-             kMark + "HAULER 3.00 instellingen",
-             kMark,
-             kMark +
-                 "De volgende 6 regels zorgen er voor dat iedere 2 uur de "
-                 "directories",
-             kMark + "worden gecontroleerd.",
-             kMark};
-  for (int h = 0; h <= 22; h += 2) {
-    std::string hh = (h < 10 ? "0" : "") + std::to_string(h);
-    l.push_back(hh + ":55:*!!" + path + " C");
-  }
-  return l;
-}
-
-Lines StationBlock(const std::string& call, const Lines& hours) {
-  Lines l = {kMark,
-             kMark + "De Volgende Regels starten de forwarding naar " + call,
-             kMark};
-  for (const auto& h : hours) l.push_back(h + ":00:" + call + ".KXD");
-  return l;
-}
-
-const Lines kEnd = {kMark, kMark + "Einde HAULER 3.00 instellingen."};
 
 Lines Cat(std::initializer_list<Lines> parts) {
   Lines out;
@@ -74,7 +51,7 @@ TEST(UpdateSchedulerFileTest, ForwardingHours) {
     w.unattended();
     Pass(w, {{"NOCALL", c.interval}});
     EXPECT_EQ(w.lines("KX/AT.KX"),
-              Cat({CheckBlock(), StationBlock("NOCALL", c.hours), kEnd}))
+              Cat({CheckBlock(), StationBlock("NOCALL", c.hours), kEndBlock}))
         << c.interval;
     EXPECT_FALSE(w.tree.exists("KX/AT.$$$"));
   }
@@ -85,7 +62,7 @@ TEST(UpdateSchedulerFileTest, IntervalZeroWritesNoStationBlock) {
   w.unattended();
   Pass(w, {{"A", 0}, {"B", 12}, {"C", 0}});
   EXPECT_EQ(w.lines("KX/AT.KX"),
-            Cat({CheckBlock(), StationBlock("B", {"01", "13"}), kEnd}));
+            Cat({CheckBlock(), StationBlock("B", {"01", "13"}), kEndBlock}));
 }
 
 TEST(UpdateSchedulerFileTest, KeepsOperatorLinesAndReplacesItsOwn) {
@@ -111,7 +88,7 @@ TEST(UpdateSchedulerFileTest, KeepsOperatorLinesAndReplacesItsOwn) {
   w.tree.writeLines("KX/AT.KX", old);
   Pass(w, {{"PD0ABC", 12}});
   const Lines expected = Cat({operatorLines, CheckBlock(),
-                              StationBlock("PD0ABC", {"01", "13"}), kEnd});
+                              StationBlock("PD0ABC", {"01", "13"}), kEndBlock});
   EXPECT_EQ(w.lines("KX/AT.KX"), expected);
   // A second pass over the same stations gives the same file, byte for byte.
   const std::string first = w.tree.read("KX/AT.KX");
@@ -137,7 +114,7 @@ TEST(UpdateSchedulerFileTest, CheckLinesOfTheProgramUnderItsOwnName) {
   EXPECT_EQ(w.lines("KX/AT.KX"),
             Cat({{"12:00:*!!C:\\X\\HAULERX C", "12:00:*!!C:\\X\\hauler C"},
                  CheckBlock("/OPT/RADIO/BIN/HAULER"),
-                 kEnd}));
+                 kEndBlock}));
 }
 
 TEST(UpdateSchedulerFileTest, MissingAtKxIsCreatedFirst) {
@@ -145,7 +122,7 @@ TEST(UpdateSchedulerFileTest, MissingAtKxIsCreatedFirst) {
   w.unattended();
   w.proc.ownPath = "c:\\hauler\\hauler.exe";  // written upper-cased
   Pass(w, {});
-  EXPECT_EQ(w.lines("KX/AT.KX"), Cat({CheckBlock(), kEnd}));
+  EXPECT_EQ(w.lines("KX/AT.KX"), Cat({CheckBlock(), kEndBlock}));
   // Every line ends in CR LF.
   std::string bytes = w.tree.read("KX/AT.KX");
   EXPECT_EQ(bytes.substr(0, 5), "#\xFF \r\n");
@@ -168,7 +145,7 @@ TEST(UpdateSchedulerFileTest, AnInterruptedPassLeavesAtKxAsItWas) {
   EXPECT_EQ(w.lines("KX/AT.KX"), Cat({{"07:30:*!!C:\\TOOLS\\BACKUP.BAT"},
                                       CheckBlock(),
                                       StationBlock("PD0ABC", {"01", "13"}),
-                                      kEnd}));
+                                      kEndBlock}));
 }
 
 TEST(UpdateSchedulerFileTest, InteractiveStatusLines) {
