@@ -51,14 +51,6 @@ bool IsWholeNumber(std::string_view s) {
   return true;
 }
 
-bool StartsWith(std::string_view s, std::string_view p) {
-  return s.substr(0, p.size()) == p;
-}
-
-bool EndsWith(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
-
 // A file entry of layout A or B (or the second column of B): the digit
 // sample, no "Dir", no link status line, long enough, the date and time
 // separators in place.
@@ -68,8 +60,8 @@ bool IsListedFile(std::string_view line,
                   const std::array<std::size_t, 4>& marks) {
   return IsWholeNumber(Sample(line, digits)) &&
          Cols(line, dirCol, dirCol + 2) != "Dir" &&
-         !StartsWith(line, "CONNECTED") && line.size() > minLength &&
-         !StartsWith(line, "DISCONNECTED") && Sample(line, marks) == "//::";
+         !line.starts_with("CONNECTED") && line.size() > minLength &&
+         !line.starts_with("DISCONNECTED") && Sample(line, marks) == "//::";
 }
 
 // The state of one capture run.
@@ -120,8 +112,8 @@ struct Capture {
     if (i + 9 < line.size())
       dir = line.substr(i + 9, line.size() - 1 - (i + 9));
     if (dir == "*.*") dir = "\\";
-    if (EndsWith(dir, "*.*")) dir.resize(dir.size() - 4);
-    if (EndsWith(dir, "*")) dir.clear();
+    if (dir.ends_with("*.*")) dir.resize(dir.size() - 4);
+    if (dir.ends_with("*")) dir.clear();
     currentDir = NormaliseDir(dir);
     saveRow = screen().WhereY();
     Status("Directory Controle:  " + TrimPath(currentDir));
@@ -169,7 +161,7 @@ struct Capture {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     std::string_view l = line;
 
-    if (inCatalogue && EndsWith(l, "Bytes free")) inCatalogue = false;
+    if (inCatalogue && l.ends_with("Bytes free")) inCatalogue = false;
 
     if (!inCatalogue && l.size() >= 8)
       for (std::size_t i = 0; i + 8 <= l.size(); ++i)

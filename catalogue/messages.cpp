@@ -46,10 +46,6 @@ void SendSystemMessage(Context& ctx, std::string_view text,
 
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
-
 // What the profile loader reads as a separator: leading blanks removed,
 // exactly eight characters 205.
 bool LoaderSeesSeparator(std::string_view line) {
@@ -94,8 +90,9 @@ void CheckNewDirectory(Context& ctx, bool sysop, std::string_view profileDir,
     const std::string_view line = std::string_view(full).substr(0, 80);
     const bool separator = line == kProfileSeparator;
     if (separator) inList = !inList;
-    if (inList && StartsWith(line, candidate)) found = true;
-    if (inList && StartsWith("#" + std::string(line), candidate)) found = true;
+    if (inList && line.starts_with(candidate)) found = true;
+    if (inList && ("#" + std::string(line)).starts_with(candidate))
+      found = true;
     if (separator && !inList && !found) {
       copy.push_back(candidate);
       ++added;

@@ -24,10 +24,6 @@ constexpr int kForwardBar = 4;
 constexpr int kTransferBar = 5;
 constexpr int kBack = 6;
 
-bool StartsWith(std::string_view line, std::string_view head) {
-  return line.substr(0, head.size()) == head;
-}
-
 // Ask again until the operator types something.
 std::string AskUntilNotEmpty(Context& ctx, int x, int y, int maxlen,
                              std::string_view prompt) {
@@ -113,12 +109,12 @@ DoFileActions CountDoFileActions(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     bool counted = false;
     for (std::string_view head : kSend)
-      if (!counted && StartsWith(line, head)) {
+      if (!counted && line.starts_with(head)) {
         ++n.send;
         counted = true;
       }
     for (std::string_view head : kReceive)
-      if (!counted && StartsWith(line, head)) {
+      if (!counted && line.starts_with(head)) {
         ++n.receive;
         counted = true;
       }

@@ -14,11 +14,6 @@ namespace {
 // The marker that begins every comment line HAULER writes.
 const std::string kMark = "#\xFF ";
 
-bool EndsWith(const std::string& s, std::string_view tail) {
-  return s.size() >= tail.size() &&
-         s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // The running program's file name, upper-cased: the last part of its path.
 std::string OwnFileName(const Context& ctx) {
   const std::string& path = ctx.proc.ownPath;
@@ -30,10 +25,10 @@ std::string OwnFileName(const Context& ctx) {
 // check line (of HAULER.EXE, or of the program under the name it runs as
 // now).
 bool IsOwnLine(const std::string& line, const std::string& ownName) {
-  if (EndsWith(line, ".KXD")) return true;
+  if (line.ends_with(".KXD")) return true;
   if (line.size() >= 2 && line[0] == '#' && line[1] == '\xFF') return true;
-  if (EndsWith(line, "HAULER.EXE C")) return true;
-  return !ownName.empty() && EndsWith(line, ownName + " C");
+  if (line.ends_with("HAULER.EXE C")) return true;
+  return !ownName.empty() && line.ends_with(ownName + " C");
 }
 
 }  // namespace

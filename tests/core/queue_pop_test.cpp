@@ -48,10 +48,6 @@ std::string InsideRow3(const std::string& text) {
   return std::string(9, ' ') + "\u2551 " + text;
 }
 
-bool StartsWith(const std::string& s, const std::string& prefix) {
-  return s.compare(0, prefix.size(), prefix) == 0;
-}
-
 const std::string kFullBar = Repeat("\u2593", 50) + "  100%";
 
 // Queue-pop as the terminal starts it: "EFC" and the call.
@@ -90,11 +86,11 @@ TEST(QueuePopTest, ThreeRecordsLeaveTwoAndTheProgressWindowSaysSo) {
   ASSERT_EQ(shots.size(), 2u);
   // At the first wait: the full bar and 100 percent.
   EXPECT_NE(shots[0][9].find(" Opdracht Updaten: NOCALL"), std::string::npos);
-  EXPECT_TRUE(StartsWith(shots[0][12], InsideRow3(kFullBar))) << shots[0][12];
+  EXPECT_TRUE(shots[0][12].starts_with(InsideRow3(kFullBar))) << shots[0][12];
   // At the second: the closing line alone.
-  EXPECT_TRUE(StartsWith(shots[1][12],
-                         InsideRow3("  nog 2 EFC opdrachten in NOCALL.EFC" +
-                                    std::string(22, ' ') + "\u2551")))
+  EXPECT_TRUE(shots[1][12].starts_with(
+      InsideRow3("  nog 2 EFC opdrachten in NOCALL.EFC" + std::string(22, ' ') +
+                 "\u2551")))
       << shots[1][12];
 }
 
@@ -106,7 +102,7 @@ TEST(QueuePopTest, OneRecordLeavesAnEmptyQueueThatTheNextPopDeletes) {
   EXPECT_EQ(p.w.tree.read("HAULER/NOCALL.EFC"), "");
   const auto shots = p.Shots();
   ASSERT_EQ(shots.size(), 2u);
-  EXPECT_TRUE(StartsWith(shots[0][12], InsideRow3(kFullBar))) << shots[0][12];
+  EXPECT_TRUE(shots[0][12].starts_with(InsideRow3(kFullBar))) << shots[0][12];
   EXPECT_NE(shots[1][12].find("  nog 0 EFC opdrachten in NOCALL.EFC"),
             std::string::npos);
 
