@@ -24,7 +24,7 @@
 //     six screen lines: the help box shows 71 columns by 7 rows, and its
 //     last row holds the OK button.
 //
-// Standalone: uses nothing of HAULER's own libraries.
+// Uses only the code page 437 table of the console, built in with it.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -34,6 +34,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/cp437.h"
+
 namespace {
 
 constexpr std::size_t kRecord = 256;
@@ -41,63 +43,29 @@ constexpr std::size_t kMaxLine = 255;
 constexpr std::size_t kScreenWidth = 70;
 constexpr int kScreenLines = 6;
 
-// Unicode code points of code page 437 bytes 128..255.
-constexpr char32_t kHigh[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  //
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  //
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  //
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  //
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  //
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  //
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  //
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
-};
-
 struct Failure {
   std::size_t line;
   std::string what;
 };
 
-std::optional<std::uint8_t> ToCp437(char32_t cp) {
-  if (cp >= 32 && cp < 127) return static_cast<std::uint8_t>(cp);
-  for (int i = 0; i < 128; ++i)
-    if (kHigh[i] == cp) return static_cast<std::uint8_t>(128 + i);
-  return std::nullopt;
-}
-
-// One UTF-8 source line to CP437 bytes.
+// One UTF-8 source line to CP437 bytes; only printable characters (no
+// control character, no glyph of the bytes below 32 or of 127).
 std::string Convert(std::string_view in, std::size_t lineNo) {
   std::string out;
   for (std::size_t i = 0; i < in.size();) {
-    unsigned char b = static_cast<unsigned char>(in[i]);
-    int len = b < 0x80         ? 1
-              : (b >> 5) == 6  ? 2
-              : (b >> 4) == 14 ? 3
-              : (b >> 3) == 30 ? 4
-                               : 0;
-    if (len == 0 || i + len > in.size()) throw Failure{lineNo, "not UTF-8"};
-    char32_t cp = len == 1 ? b : b & (0x7F >> len);
-    for (int k = 1; k < len; ++k) {
-      unsigned char c = static_cast<unsigned char>(in[i + k]);
-      if ((c & 0xC0) != 0x80) throw Failure{lineNo, "not UTF-8"};
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    std::optional<std::uint8_t> ch = ToCp437(cp);
-    if (!ch) {
-      throw Failure{lineNo, cp < 32 || cp == 127
-                                ? "control character (tab?)"
-                                : "character without a code page 437 glyph"};
-    }
+    const std::size_t len = static_cast<std::size_t>(
+        hauler::Utf8SequenceLength(static_cast<std::uint8_t>(in[i])));
+    std::optional<char32_t> cp;
+    if (len != 0 && i + len <= in.size())
+      cp = hauler::DecodeUtf8(in.substr(i, len));
+    if (!cp) throw Failure{lineNo, "not UTF-8"};
+    if (*cp < 32 || *cp == 127)
+      throw Failure{lineNo, "control character (tab?)"};
+    std::optional<std::uint8_t> ch = hauler::UnicodeToCp437(*cp);
+    if (!ch || *ch < 32 || *ch == 127)
+      throw Failure{lineNo, "character without a code page 437 glyph"};
     out.push_back(static_cast<char>(*ch));
-    i += static_cast<std::size_t>(len);
+    i += len;
   }
   return out;
 }
