@@ -4,12 +4,7 @@
 # profile files whose host names are in upper or in lower case.
 set -u
 bin="$(cd "$1" && pwd)"
-fail=0
-t="$(mktemp -d)"
-trap 'rm -rf "$t"' EXIT
-check() { # name, condition result
-  if [ "$2" -eq 0 ]; then echo "ok   $1"; else echo "FAIL $1"; fail=1; fi
-}
+. "$(dirname "$0")/lib/common.sh"
 
 # A tree with one KX station whose profile file has the given host name.
 tree() { # profile file name

@@ -4,12 +4,7 @@
 # with F1, FILE, COMMANDO, DOWNLOAD, an unknown call, EINDE.
 set -u
 bin="$(cd "$1" && pwd)"
-fail=0
-t="$(mktemp -d)"
-trap 'rm -rf "$t"' EXIT
-check() { # name, condition result
-  if [ "$2" -eq 0 ]; then echo "ok   $1"; else echo "FAIL $1"; fail=1; fi
-}
+. "$(dirname "$0")/lib/common.sh"
 # A snapshot of the screen log holds all the texts given.
 has_screen() { # texts that must stand together on one snapshot
   local args=("$@")

@@ -5,12 +5,7 @@
 # profile ending the pass interactively (message box) and unattended.
 set -u
 bin="$(cd "$1" && pwd)"
-fail=0
-t="$(mktemp -d)"
-trap 'rm -rf "$t"' EXIT
-check() { # name, condition result
-  if [ "$2" -eq 0 ]; then echo "ok   $1"; else echo "FAIL $1"; fail=1; fi
-}
+. "$(dirname "$0")/lib/common.sh"
 sep=$'\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd'
 # tree DIR: drive C: with the program at C:\HAULER\HAULER.EXE
 tree() {

@@ -2,13 +2,8 @@
 # Start-up of the built program on the headless console.
 set -u
 bin="$(cd "$1" && pwd)"
-fail=0
-t="$(mktemp -d)"
-trap 'rm -rf "$t"' EXIT
+. "$(dirname "$0")/lib/common.sh"
 mkdir -p "$t/C/KX" "$t/C/REM" "$t/C/HAULER"
-check() { # name, condition result
-  if [ "$2" -eq 0 ]; then echo "ok   $1"; else echo "FAIL $1"; fail=1; fi
-}
 run() { env -u KXDIR -u REMDIR -u HAULERDIR HAULER_CONSOLE=headless \
   HAULER_DRIVE_C="$t/C" "$@"; }
 

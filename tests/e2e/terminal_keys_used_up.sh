@@ -3,13 +3,8 @@
 # line on stderr and the last screen in the log, instead of waiting.
 set -u
 bin="$(cd "$1" && pwd)"
-t="$(mktemp -d)"
-trap 'rm -rf "$t"' EXIT
+. "$(dirname "$0")/lib/common.sh"
 mkdir -p "$t/C/KX" "$t/C/HAULER"
-fail=0
-check() { # name, condition result
-  if [ "$2" -eq 0 ]; then echo "ok   $1"; else echo "FAIL $1"; fail=1; fi
-}
 run() { # keys-file or "" , log
   (cd "$t" && timeout 20 env -u REMDIR -u HAULERDIR HAULER_CONSOLE=headless \
     HAULER_DRIVE_C="$t/C" KXDIR='C:\KX' HAULER_KEYS="$1" \

@@ -1,16 +1,15 @@
 # Shared helpers of the end-to-end tests that run HAULER in a real terminal.
 # The sourcing script sets `session` (the tmux session name) first; this
-# file makes `t` (a temporary folder), a private tmux server removed again
-# on exit, and `fail`, which `check` sets on a failed check.
+# file adds to the common start a private tmux server, removed again on
+# exit, and the screen helpers; a failed `check` also prints the screen.
 if ! command -v tmux >/dev/null; then
   echo "SKIP tmux is not installed"
   exit 0
 fi
-t="$(mktemp -d)"
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 sock="hauler-$session-$$"
 tm() { tmux -L "$sock" -f /dev/null "$@"; }
 trap 'tm kill-server >/dev/null 2>&1; sleep 0.2; rm -rf "$t"' EXIT
-fail=0
 
 screen() { tm capture-pane -p -t "$session"; }
 pane() { tm display -p -t "$session" "$1"; }
@@ -20,6 +19,7 @@ show() {
   echo "---- cursor x,y,visible,alternate: $(pane \
     '#{cursor_x},#{cursor_y},#{cursor_flag},#{alternate_on}')"
 }
+# As the common check, with the screen printed when it fails.
 check() { # name, condition result
   if [ "$2" -eq 0 ]; then echo "ok   $1"; else echo "FAIL $1"; fail=1; show "$1"; fi
 }
