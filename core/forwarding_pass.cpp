@@ -22,20 +22,18 @@ namespace {
 void UploadWalk(Context& ctx) {
   const StationProfile& p = ctx.profile;
   PassCounters& c = ctx.pass;
+  // The archive mask finds ordinary files only.
   for (const DirEntry& e : ctx.fs.Search(p.uploadDir() + "*.*", kAttrArchive)) {
-    if (e.attr & (kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolume))
-      continue;
     // The do-file deletes each sent file with a DOS command: a name that
     // cannot stand in one is left out of the walk.
     if (!IsValidDosName(e.name)) continue;
     c.files += 1;
     c.bytes += e.size;
+    LogLine(ctx, e.name, e.size);  // grey when over the limit
     if (c.bytes < p.maxBytes || p.maxBytes == 0) {
-      LogLine(ctx, e.name, e.size);
       ctx.currentUpload = e;
       WriteUploadBlock(ctx);
     } else {
-      LogLine(ctx, e.name, e.size);  // grey: over the limit
       c.files -= 1;
       c.bytes -= e.size;
     }
@@ -109,11 +107,8 @@ void ForwardingPass(Context& ctx) {
   }
   UpdateSchedulerFile(ctx, 0);
   for (const DirEntry& e :
-       ctx.fs.Search(ctx.home.haulerDir + "*.KXM", kAttrArchive)) {
-    if (e.attr & (kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolume))
-      continue;
+       ctx.fs.Search(ctx.home.haulerDir + "*.KXM", kAttrArchive))
     StationTurn(ctx, e);
-  }
   UpdateSchedulerFile(ctx, 2);
   if (ctx.interactive) {
     MenuScreen(ctx.con, 4);
