@@ -4,7 +4,7 @@
 # exit, and the screen helpers; a failed `check` also prints the screen.
 if ! command -v tmux >/dev/null; then
   echo "SKIP tmux is not installed"
-  exit 0
+  exit 77 # ctest counts this as a skip
 fi
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 sock="hauler-$session-$$"
