@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Fails on an include that points up the layers: util <- platform <- ui <-
+# the station layer (profiles, dofile, catalogue) <- core. standin may use
+# only platform and util; argecho nothing of HAULER; any other program
+# folder (a tool such as tools/ or jobs/) the station layer and below.
+# Usage: check_includes.sh [SOURCE_ROOT]
+set -u
+root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
+cd "$root" || exit 2
+
+# Rank of a layer folder; empty for a folder that is no layer.
+rank() {
+  case "$1" in
+  util) echo 0 ;;
+  platform) echo 1 ;;
+  ui) echo 2 ;;
+  profiles | dofile | catalogue) echo 3 ;;
+  core) echo 4 ;;
+  *) echo "" ;;
+  esac
+}
+
+# Whether a file in folder `from` may include from folder `to`.
+allowed() { # from to
+  local from=$1 to=$2 rf rt
+  [ "$from" = "$to" ] && return 0
+  case "$from" in
+  argecho) return 1 ;;
+  standin) [ "$to" = platform ] || [ "$to" = util ]; return ;;
+  esac
+  rt=$(rank "$to")
+  [ -n "$rt" ] || return 1 # a program folder is nobody's dependency
+  rf=$(rank "$from")
+  [ -n "$rf" ] || rf=3 # a tool folder: the station layer and below
+  [ "$rt" -le "$rf" ]
+}
+
+# Folders that are no part of the program's layers.
+skip() {
+  case "$1" in
+  tests | bench | fuzz | scripts | examples | help | docs | build* | .*) return 0 ;;
+  esac
+  return 1
+}
+
+fail=0
+checked=0
+for dir in */; do
+  dir=${dir%/}
+  skip "$dir" && continue
+  while IFS= read -r -d '' file; do
+    checked=$((checked + 1))
+    while IFS=: read -r line inc; do
+      case "$inc" in
+      */*) to=${inc%%/*} ;;
+      *) to=$dir ;; # beside the including file
+      esac
+      if ! allowed "$dir" "$to"; then
+        echo "upward include: $file:$line includes \"$inc\""
+        fail=1
+      fi
+    done < <(awk '/^[ \t]*#[ \t]*include[ \t]*"/ {
+        s = $0; sub(/^[^"]*"/, "", s); sub(/".*$/, "", s); print FNR ":" s }' "$file")
+  done < <(find "$dir" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) -print0)
+done
+[ "$checked" -gt 0 ] || { echo "no sources found under $root"; exit 1; }
+[ "$fail" -eq 0 ] && echo "ok   $checked files, no upward include"
+exit "$fail"
