@@ -1,0 +1,19 @@
+// The station profile loader and the profile panel over any <CALL>.KXM.
+#include "fuzz_world.h"
+#include "profiles/profile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  using namespace hauler;
+  fuzz::TestWorld w;
+  w.unattended();
+  w.tree.write("HAULER/NOCALL.KXM",
+               std::string(reinterpret_cast<const char*>(data), size));
+  try {
+    LoadStationProfile(w.ctx, "C:\\HAULER\\NOCALL.KXM");
+    ShowStationProfile(w.ctx);
+  } catch (const ExitRequest&) {  // a structure or program-type error
+  } catch (const InputExhausted&) {
+  }
+  return 0;
+}
