@@ -15,6 +15,8 @@ hauler_install_deps() {
   [ -d /usr/include/gtest ] || missing+=(libgtest-dev googletest)
   [ -d /usr/include/gmock ] || missing+=(libgmock-dev)
   [ -d /usr/include/benchmark ] || missing+=(libbenchmark-dev)
+  # The fuzz targets: clang and its libFuzzer runtime.
+  command -v clang++ >/dev/null 2>&1 || missing+=(clang)
   locale -a 2>/dev/null | grep -qi 'c\.utf-\?8' || missing+=(locales)
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
@@ -24,4 +26,21 @@ hauler_install_deps() {
     $sudo apt-get update -qq
     $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+  hauler_install_fuzzer
+}
+
+# libFuzzer comes with the compiler runtime of the installed clang
+# (libclang-rt-14-dev for clang 14).
+hauler_install_fuzzer() {
+  command -v clang++ >/dev/null 2>&1 || return 0
+  local lib
+  lib="$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a 2>/dev/null)"
+  [ -f "$lib" ] && return 0
+  local major
+  major="$(clang++ -dumpversion | cut -d. -f1)"
+  echo "Installing: libclang-rt-$major-dev"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get install -y -qq --no-install-recommends "libclang-rt-$major-dev"
 }
