@@ -43,6 +43,17 @@ skip() {
   return 1
 }
 
+# The C++ files of a folder: those git knows (new ones too) in a checkout,
+# else every one found.
+sources() { # dir
+  if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$root" ls-files -z --cached --others --exclude-standard -- \
+      "$1/*.h" "$1/*.hpp" "$1/*.cpp"
+  else
+    find "$1" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) -print0
+  fi
+}
+
 fail=0
 checked=0
 for dir in */; do
@@ -61,7 +72,7 @@ for dir in */; do
       fi
     done < <(awk '/^[ \t]*#[ \t]*include[ \t]*"/ {
         s = $0; sub(/^[^"]*"/, "", s); sub(/".*$/, "", s); print FNR ":" s }' "$file")
-  done < <(find "$dir" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) -print0)
+  done < <(sources "$dir")
 done
 [ "$checked" -gt 0 ] || { echo "no sources found under $root"; exit 1; }
 [ "$fail" -eq 0 ] && echo "ok   $checked files, no upward include"
