@@ -36,7 +36,13 @@ namespace {
 constexpr const char* kMouseOn = "\x1b[?1002h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1002l";
 constexpr int kEscWaitMs = 25;  // ESC followed by nothing this long is Esc
-constexpr int kIdleWaitMs = 5;  // a poll that finds nothing waits this long
+// A look for input that finds nothing waits this long for some to come:
+// briefly right after input was taken, as a program reads what was typed
+// ahead, and a few tens of milliseconds once the program idles, so that a
+// waiting menu wakes a few dozen times a second instead of spinning. Input
+// ends a wait at once, so a key or click is taken as soon as it comes.
+constexpr int kBriefWaitMs = 5;
+constexpr int kIdleWaitMs = 30;
 constexpr int kBlockSliceMs = 200;
 
 // What a signal handler needs to give the terminal back. A handler can
@@ -62,11 +68,6 @@ extern "C" void OnFatalSignal(int sig) {
   _exit(128 + sig);
 }
 
-// Only interrupts a waiting poll(2) so that a new size is seen at once.
-extern "C" void OnWinch(int) {}
-
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-
 bool TerminalSize(int& rows, int& cols) {
   struct winsize ws {};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 ||
@@ -76,6 +77,25 @@ bool TerminalSize(int& rows, int& cols) {
   cols = ws.ws_col;
   return true;
 }
+
+// Set by the resize handler when the terminal was below 80x25, also when
+// it grows back before the program looks again (during a delay); the
+// backend then drops what was typed meanwhile.
+volatile sig_atomic_t g_sawSmall = 0;
+
+// Interrupts a waiting poll(2) so that a new size is seen at once, and
+// notes a size too small for the screen. TIOCGWINSZ is one plain system
+// call; errno is kept for the code the signal interrupted.
+extern "C" void OnWinch(int) {
+  const int savedErrno = errno;
+  int rows = 0, cols = 0;
+  if (TerminalSize(rows, cols) &&
+      (rows < Screen::kRows || cols < Screen::kCols))
+    g_sawSmall = 1;
+  errno = savedErrno;
+}
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 std::string TooSmallMessage(int rows, int cols) {
   return "Niet in een TekstMode!\nHAULER heeft een terminal van minstens "
@@ -128,8 +148,10 @@ class TerminalBackend : public ConsoleBackend {
   void DrawCell(int row, int col, Cell c);
   void ShowTooSmall();
   void CheckSize();
+  void DropInput();
   bool Fill(int timeoutMs);
   void Pump(int timeoutMs);
+  int WaitMs() const { return idle_ ? kIdleWaitMs : kBriefWaitMs; }
 
   Clock& clock_;
   bool delays_;
@@ -143,12 +165,14 @@ class TerminalBackend : public ConsoleBackend {
   Cell shown_[Screen::kRows][Screen::kCols];
   bool valid_ = false;  // shown_ is what the terminal shows
   int cursorState_ = -1;
+  int cursorRow_ = -1, cursorCol_ = -1;  // where the terminal's cursor is
   int lastBells_ = 0;
   const Screen* last_ = nullptr;
   TerminalInput input_;
   std::deque<std::uint16_t>& keys_ = input_.keys;
   std::deque<MouseEvent>& mouse_ = input_.mouse;
   bool eof_ = false;
+  bool idle_ = false;  // the last look for input found nothing
 };
 
 void TerminalBackend::Take() {
@@ -282,22 +306,41 @@ void TerminalBackend::ShowTooSmall() {
   noticeShown_ = true;
 }
 
+// A new size, or a size too small for a while since the last look. While
+// the terminal is too small the notice stands instead of the screen, and
+// no input reaches the program: what was typed before and not yet taken is
+// dropped when the notice appears, and what was typed while it stood is
+// dropped when the terminal grows back, so that nothing acts unseen.
 void TerminalBackend::CheckSize() {
   if (!active_) return;
   int rows = 0, cols = 0;
-  if (!TerminalSize(rows, cols) || (rows == rows_ && cols == cols_)) return;
+  if (!TerminalSize(rows, cols)) return;
+  const bool sawSmall = g_sawSmall != 0;
+  g_sawSmall = 0;
+  const bool resized = rows != rows_ || cols != cols_;
+  if (!resized && !(sawSmall && !small_)) return;
+  const bool wasSmall = small_ || sawSmall;
   rows_ = rows;
   cols_ = cols;
-  resizeterm(rows, cols);
+  if (resized) resizeterm(rows, cols);
   small_ = rows < Screen::kRows || cols < Screen::kCols;
   noticeShown_ = false;
   valid_ = false;
+  cursorRow_ = cursorCol_ = -1;
+  if (small_ || wasSmall) DropInput();
   if (small_) {
     ShowTooSmall();
   } else {
     clear();  // repaint everything, the terminal's contents are unknown
     if (last_) Present(*last_);
   }
+}
+
+void TerminalBackend::DropInput() {
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  input_.DropUnfinished();
+  keys_.clear();
+  mouse_.clear();
 }
 
 void TerminalBackend::Present(const Screen& screen) {
@@ -308,7 +351,11 @@ void TerminalBackend::Present(const Screen& screen) {
     ShowTooSmall();
     return;
   }
-  if (screen.bells > lastBells_) beep();
+  bool changed = false;
+  if (screen.bells > lastBells_) {
+    beep();
+    changed = true;
+  }
   lastBells_ = screen.bells;
   for (int r = 0; r < Screen::kRows; ++r)
     for (int c = 0; c < Screen::kCols; ++c) {
@@ -316,15 +363,24 @@ void TerminalBackend::Present(const Screen& screen) {
       if (valid_ && shown_[r][c] == cell) continue;
       DrawCell(r, c, cell);
       shown_[r][c] = cell;
+      changed = true;
     }
   valid_ = true;
   const int visible = screen.cursorVisible ? 1 : 0;
   if (visible != cursorState_) {
     curs_set(visible);
     cursorState_ = visible;
+    changed = true;
   }
   const Rect clip = screen.ClipWindow();
-  move(clip.y1 + screen.WhereY() - 2, clip.x1 + screen.WhereX() - 2);
+  const int row = clip.y1 + screen.WhereY() - 2;
+  const int col = clip.x1 + screen.WhereX() - 2;
+  // An unchanged screen costs no update: a waiting menu presents it many
+  // times a second.
+  if (!changed && row == cursorRow_ && col == cursorCol_) return;
+  move(row, col);
+  cursorRow_ = row;
+  cursorCol_ = col;
   refresh();
 }
 
@@ -386,24 +442,29 @@ void TerminalBackend::Pump(int timeoutMs) {
   while (input_.Unfinished())
     if (!Fill(kEscWaitMs)) input_.Flush();
   CheckSize();
+  if (small_) {  // typed while the notice stands: dropped
+    keys_.clear();
+    mouse_.clear();
+  }
 }
 
 bool TerminalBackend::KeyWaiting() {
-  Pump(0);
-  if (keys_.empty() && mouse_.empty()) Pump(kIdleWaitMs);
+  Pump(keys_.empty() && mouse_.empty() ? WaitMs() : 0);
+  idle_ = keys_.empty() && mouse_.empty();
   return !keys_.empty();
 }
 
 std::uint16_t TerminalBackend::ReadKey() {
   while (keys_.empty()) Pump(kBlockSliceMs);
+  idle_ = false;
   const std::uint16_t key = keys_.front();
   keys_.pop_front();
   return key;
 }
 
 std::optional<MouseEvent> TerminalBackend::PollMouse() {
-  Pump(0);
-  if (mouse_.empty() && keys_.empty()) Pump(kIdleWaitMs);
+  Pump(keys_.empty() && mouse_.empty() ? WaitMs() : 0);
+  idle_ = keys_.empty() && mouse_.empty();
   if (mouse_.empty()) return std::nullopt;
   const MouseEvent e = mouse_.front();
   mouse_.pop_front();
