@@ -1,6 +1,6 @@
-// The terminal backend: shows the Screen through ncursesw, reads the
-// terminal's input bytes for the decoder of term_input.h, and gives the
-// terminal back on a fatal signal.
+// The terminal backend: shows the Screen through ncursesw and reads the
+// terminal's input bytes for the decoder of term_input.h; the signal
+// handlers are in terminal_signals.cpp.
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
@@ -11,9 +11,7 @@
 #include <ncursesw/term.h>
 #undef buttons  // a terminfo name, and a MouseEvent member
 #include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <termios.h>
+#include <termios.h>  // tcflush
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +26,7 @@
 #include "ui/cp437.h"
 #include "ui/keys.h"
 #include "ui/term_input.h"
+#include "ui/terminal_signals.h"
 
 namespace hauler {
 
@@ -44,58 +43,6 @@ constexpr int kEscWaitMs = 25;  // ESC followed by nothing this long is Esc
 constexpr int kBriefWaitMs = 5;
 constexpr int kIdleWaitMs = 30;
 constexpr int kBlockSliceMs = 200;
-
-// What a signal handler needs to give the terminal back. A handler can
-// reach no object, so this one record is file-wide; it is written only
-// while the terminal is being taken or given back, and read only by the
-// handler (async-signal-safe: write(2), tcsetattr(3), _exit(2)).
-struct SignalRestore {
-  volatile sig_atomic_t active = 0;
-  bool haveTermios = false;
-  struct termios termios {};
-  char seq[256] = {};
-  size_t seqLen = 0;
-};
-SignalRestore g_signalRestore;
-
-extern "C" void OnFatalSignal(int sig) {
-  SignalRestore& g = g_signalRestore;
-  if (g.active) {
-    ssize_t ignored = write(STDOUT_FILENO, g.seq, g.seqLen);
-    (void)ignored;
-    if (g.haveTermios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g.termios);
-  }
-  _exit(128 + sig);
-}
-
-bool TerminalSize(int& rows, int& cols) {
-  struct winsize ws {};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 ||
-      ws.ws_col == 0)
-    return false;
-  rows = ws.ws_row;
-  cols = ws.ws_col;
-  return true;
-}
-
-// Set by the resize handler when the terminal was below 80x25, also when
-// it grows back before the program looks again (during a delay); the
-// backend then drops what was typed meanwhile.
-volatile sig_atomic_t g_sawSmall = 0;
-
-// Interrupts a waiting poll(2) so that a new size is seen at once, and
-// notes a size too small for the screen. TIOCGWINSZ is one plain system
-// call; errno is kept for the code the signal interrupted.
-extern "C" void OnWinch(int) {
-  const int savedErrno = errno;
-  int rows = 0, cols = 0;
-  if (TerminalSize(rows, cols) &&
-      (rows < Screen::kRows || cols < Screen::kCols))
-    g_sawSmall = 1;
-  errno = savedErrno;
-}
-
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 std::string TooSmallMessage(int rows, int cols) {
   return "Niet in een TekstMode!\nHAULER heeft een terminal van minstens "
@@ -157,8 +104,7 @@ class TerminalBackend : public ConsoleBackend {
   bool delays_;
   SCREEN* scr_ = nullptr;
   bool active_ = false;
-  struct sigaction oldActions_[4] = {};
-  struct sigaction oldWinch_ {};
+  TerminalSignals signals_;
   int rows_ = 0, cols_ = 0;
   bool small_ = false, noticeShown_ = false;
   bool colours16_ = false, colours_ = false;
@@ -182,13 +128,7 @@ void TerminalBackend::Take() {
       (rows < Screen::kRows || cols < Screen::kCols))
     throw ExitRequest{1, TooSmallMessage(rows, cols)};
 
-  SignalRestore& g = g_signalRestore;
-  g.haveTermios = tcgetattr(STDIN_FILENO, &g.termios) == 0;
-
-  struct sigaction winch {};
-  winch.sa_handler = OnWinch;
-  sigemptyset(&winch.sa_mask);
-  sigaction(SIGWINCH, &winch, &oldWinch_);
+  signals_.Watch();
 
   // A terminal without cursor addressing shows no text screen.
   int err = 0;
@@ -196,7 +136,7 @@ void TerminalBackend::Take() {
     const bool addressable = TermString("cup") != nullptr;
     del_curterm(cur_term);
     if (!addressable) {
-      sigaction(SIGWINCH, &oldWinch_, nullptr);
+      signals_.Release();
       const char* term = std::getenv("TERM");
       throw ExitRequest{1, std::string("Niet in een TekstMode!\nHAULER kan "
                                        "deze terminal niet gebruiken (TERM=") +
@@ -205,7 +145,7 @@ void TerminalBackend::Take() {
   }
   scr_ = newterm(nullptr, stdout, stdin);
   if (scr_ == nullptr) {
-    sigaction(SIGWINCH, &oldWinch_, nullptr);
+    signals_.Release();
     const char* term = std::getenv("TERM");
     throw ExitRequest{1, std::string("Niet in een TekstMode!\nHAULER kent de "
                                      "terminal niet (TERM=") +
@@ -219,14 +159,7 @@ void TerminalBackend::Take() {
   for (const char* cap : {"sgr0", "cnorm", "rmcup"})
     if (const char* s = TermString(cap)) seq += s;
   if (!TermString("rmcup")) seq += "\x1b[?1049l";
-  g.seqLen = std::min(seq.size(), sizeof g.seq);
-  std::memcpy(g.seq, seq.data(), g.seqLen);
-  g.active = 1;
-  struct sigaction fatal {};
-  fatal.sa_handler = OnFatalSignal;
-  sigemptyset(&fatal.sa_mask);
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i)
-    sigaction(kFatalSignals[i], &fatal, &oldActions_[i]);
+  signals_.Arm(seq);
 
   raw();
   noecho();
@@ -315,8 +248,7 @@ void TerminalBackend::CheckSize() {
   if (!active_) return;
   int rows = 0, cols = 0;
   if (!TerminalSize(rows, cols)) return;
-  const bool sawSmall = g_sawSmall != 0;
-  g_sawSmall = 0;
+  const bool sawSmall = TerminalSignals::TakeSawSmall();
   const bool resized = rows != rows_ || cols != cols_;
   if (!resized && !(sawSmall && !small_)) return;
   const bool wasSmall = small_ || sawSmall;
@@ -387,7 +319,7 @@ void TerminalBackend::Present(const Screen& screen) {
 void TerminalBackend::Restore() {
   if (!active_) return;
   active_ = false;
-  g_signalRestore.active = 0;
+  signals_.Disarm();
   curs_set(1);
   attrset(A_NORMAL);
   refresh();
@@ -397,9 +329,7 @@ void TerminalBackend::Restore() {
   (void)ignored;
   delscreen(scr_);
   scr_ = nullptr;
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i)
-    sigaction(kFatalSignals[i], &oldActions_[i], nullptr);
-  sigaction(SIGWINCH, &oldWinch_, nullptr);
+  signals_.Release();
 }
 
 void TerminalBackend::PrintAfterRestore(const std::string& line) {
