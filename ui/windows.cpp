@@ -6,6 +6,7 @@
 #include <array>
 
 #include "ui/colours.h"
+#include "ui/keys.h"
 
 namespace hauler {
 
@@ -79,7 +80,7 @@ void WaitForConfirm(Console& con, OnButton onButton) {
     if (auto ev = con.PollMouse(); ev && onButton(*ev)) return;
     int last = -1;
     while (con.KeyPressed()) last = con.ReadKey();
-    if (last == 13) return;
+    if (last == CharOf(kKeyEnter)) return;
   }
 }
 
