@@ -6,9 +6,6 @@
 // break. An item text runs on across a level marker until the next item
 // marker, so every level part begins with an item marker.
 #include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,51 +39,30 @@ std::optional<int> MarkerNumber(std::string_view s) {
   return static_cast<int>(value);
 }
 
-// The help file's host path with its name matched regardless of letter
-// case; nullopt when there is no such ordinary file.
-std::optional<std::filesystem::path> FindHelpFile(const std::string& file) {
-  namespace fs = std::filesystem;
-  if (file.empty()) return std::nullopt;
-  fs::path p(file);
-  std::error_code ec;
-  if (fs::is_regular_file(p, ec)) return p;
-  fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  std::string want = p.filename().string();
-  for (auto& c : want) c = static_cast<char>(std::toupper(c));
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    for (auto& c : name) c = static_cast<char>(std::toupper(c));
-    if (name == want && it->is_regular_file(ec)) return it->path();
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 bool ShowHelp(Console& con, int level, int item) {
   Screen& s = con.screen;
-  std::optional<std::filesystem::path> path = FindHelpFile(con.helpFile);
-  if (!path) {
+  // con.helpFile is a host path: the file layer without drives finds it,
+  // each component matched regardless of letter case.
+  const DosFs hostFiles;
+  std::optional<std::string> data;
+  if (!con.helpFile.empty()) data = hostFiles.ReadBytes(con.helpFile);
+  if (!data) {
     s.WriteLn();
     s.WriteLn();
     s.WriteLn("                ====== HAULER.HLP niet Gevonden! ========");
     OkButton(con, 37, 10);
     return false;
   }
-  std::ifstream in(*path, std::ios::binary);
-  if (!in)
-    throw IoError(kDosAccessDenied, path->string(), "cannot open help file");
-  const std::string data((std::istreambuf_iterator<char>(in)),
-                         std::istreambuf_iterator<char>());
-  if (in.bad() || data.size() % kRecord != 0)
-    throw IoError(kDosReadError, path->string(),
+  if (data->size() % kRecord != 0)
+    throw IoError(kDosReadError, con.helpFile,
                   "help file is not a whole number of records");
 
   bool levelOn = false, itemOn = false;
-  for (std::size_t at = 0; at < data.size(); at += kRecord) {
-    std::size_t n = static_cast<unsigned char>(data[at]);
-    std::string_view line(data.data() + at + 1, n);
+  for (std::size_t at = 0; at < data->size(); at += kRecord) {
+    std::size_t n = static_cast<unsigned char>((*data)[at]);
+    std::string_view line(data->data() + at + 1, n);
     std::optional<int> number;
     if (!line.empty()) number = MarkerNumber(line.substr(1));
     const bool levelMark = number && line[0] == ':';

@@ -1,6 +1,7 @@
 // The input box: a one-line box with a prompt and an edit field.
 #include <string>
 
+#include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/windows.h"
 
@@ -11,11 +12,11 @@ std::string InputBox(Console& con, int x, int y, int maxlen,
   Screen& s = con.screen;
   const int p = static_cast<int>(prompt.size());
   const int x2 = x + 5 + p + maxlen;
-  DrawBox(con, x, y, x2, y + 2, 4, 15, "");
-  s.TextBackground(15);
+  DrawBox(con, x, y, x2, y + 2, kRed, kWhite, "");
+  s.TextBackground(kWhite);  // the field row shows light grey
   s.ClrScr();
-  s.TextBackground(0);
-  s.TextColor(15);
+  s.TextBackground(kBlack);
+  s.TextColor(kWhite);
   std::string label = " ";
   label += prompt;
   label += "  ";

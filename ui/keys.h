@@ -25,7 +25,24 @@ enum : std::uint16_t {
   kKeyDel = 0x5300,
   kKeyF1 = 0x3B00,  // F1..F10 = 0x3B00..0x4400
   kKeyF10 = 0x4400,
+  kKeyShiftTab = 0x0F00,
+  kKeyCtrlAt = 0x0300,  // Ctrl-@ (character 0)
+  kKeyCtrlY = 0x1519,
 };
+
+// F1..F10 by number.
+constexpr std::uint16_t FunctionKey(int n) {
+  return static_cast<std::uint16_t>(kKeyF1 + (n - 1) * 0x100);
+}
+
+// The character and the scan code of a BIOS key code; an extended key has
+// character 0.
+constexpr std::uint8_t CharOf(std::uint16_t key) {
+  return static_cast<std::uint8_t>(key & 0xFF);
+}
+constexpr std::uint8_t ScanOf(std::uint16_t key) {
+  return static_cast<std::uint8_t>(key >> 8);
+}
 
 // Scan code of a key on the US layout for a character (0 when none).
 std::uint8_t ScanCodeOf(std::uint8_t ch);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/colours.h"
+#include "ui/keys.h"
 #include "ui/menu.h"
 #include "util/text.h"
 
@@ -104,15 +106,18 @@ struct Editor {
     PlaceCursor();
   }
 
-  // One key; true when it ends the input.
+  // One key; true when it ends the input. Backspace, Enter and Ctrl-Y act
+  // by their character code whether it comes plain or as an extended key's
+  // scan code (so Alt-P, scan code 25, clears like Ctrl-Y); the others are
+  // extended keys, known by their scan code.
   bool Key(std::uint8_t code, bool extended) {
     switch (code) {
-      case 8:
+      case CharOf(kKeyBackspace):
         Backspace();
         return false;
-      case 13:
+      case CharOf(kKeyEnter):
         return true;
-      case 25:
+      case CharOf(kKeyCtrlY):
         Clear();
         return false;
       default:
@@ -120,22 +125,22 @@ struct Editor {
     }
     if (!extended) return false;
     switch (code) {
-      case 82:
+      case ScanOf(kKeyIns):
         Insert();
         break;
-      case 83:
+      case ScanOf(kKeyDel):
         Delete();
         break;
-      case 71:
+      case ScanOf(kKeyHome):
         Move(1);
         break;
-      case 79:
+      case ScanOf(kKeyEnd):
         Move(static_cast<int>(text.size()) + 1);
         break;
-      case 75:
+      case ScanOf(kKeyLeft):
         Move(cursor - 1);
         break;
-      case 77:
+      case ScanOf(kKeyRight):
         Move(cursor + 1);
         break;
       default:
@@ -151,8 +156,8 @@ std::string EditLine(Console& con, int x, int y, int maxlen) {
   maxlen = std::clamp(maxlen, 1, static_cast<int>(kMaxText));
   Editor ed{con, x, y, maxlen, {}};
   std::uint8_t callerAttr = con.screen.TextAttr();
-  con.screen.TextColor(0);
-  con.screen.TextBackground(15);
+  con.screen.TextColor(kBlack);
+  con.screen.TextBackground(kWhite);  // shows as light grey
   ed.ClearField();
   for (;;) {
     std::uint8_t ch = con.ReadKey();

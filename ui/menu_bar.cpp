@@ -1,6 +1,7 @@
 // Choosing an item on the menu bar with keys or mouse, and the item help.
 #include <string>
 
+#include "ui/colours.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/windows.h"
@@ -36,8 +37,8 @@ int ItemAtColumn(int col) {
 // The item's word white on red; blanks of its field are skipped.
 void Highlight(Console& con, int level, int item) {
   Screen& s = con.screen;
-  s.TextBackground(4);
-  s.TextColor(15);
+  s.TextBackground(kRed);
+  s.TextColor(kWhite);
   s.GotoXY(ItemStart(item), 1);
   for (int c = ItemStart(item); c < ItemStart(item) + ItemWidth(item); ++c)
     if (char ch = BarChar(level, c); ch != ' ') s.Write(std::string(1, ch));
@@ -110,14 +111,14 @@ int MenuChoice(Console& con, int level) {
 
 void ItemHelp(Console& con, int level, int item) {
   Screen& s = con.screen;
-  s.TextBackground(1);
+  s.TextBackground(kBlue);
   ZoomBox(con, 25);
-  DrawBox(con, 4, 3, 76, 11, 1, 14, "");
+  DrawBox(con, 4, 3, 76, 11, kBlue, kYellow, "");
   if (ShowHelp(con, level, item)) {
     con.HidePointer();
     StatusLine(con, "Druk op Enter voor Vervolg.");
-    s.TextBackground(1);
-    s.TextColor(143);
+    s.TextBackground(kBlue);
+    s.TextColor(kWhite + kBlink);
     OkButton(con, 37, 10);
   }
   MenuScreen(con, level);

@@ -8,11 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/colours.h"
+
 namespace hauler {
 
 struct Cell {
   std::uint8_t ch = ' ';
-  std::uint8_t attr = 0x07;
+  std::uint8_t attr = ColourAttr(kLightGray, kBlack);
   bool operator==(const Cell&) const = default;
 };
 
@@ -84,7 +86,7 @@ class Screen {
   Cell cells_[kRows][kCols];
   Rect clip_;
   int curX_ = 1, curY_ = 1;
-  std::uint8_t attr_ = 0x07;
+  std::uint8_t attr_ = ColourAttr(kLightGray, kBlack);
   std::uint64_t version_ = 0;
 };
 

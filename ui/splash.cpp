@@ -1,6 +1,7 @@
 // The zooming box and the splash picture of the main menu.
 #include <string>
 
+#include "ui/colours.h"
 #include "ui/menu.h"
 
 namespace hauler {
@@ -17,8 +18,6 @@ constexpr const char* kLetters[6] = {
     "##  ## ##  ## ##  ## ##     ##     ##  ## ",
     "##  ## ##  ##  ####  ###### ###### ##  ## ",
 };
-
-constexpr int kWhite = 15, kLightBlue = 9, kYellow = 14;
 
 // One picture line of 72 cells: character and colour per cell.
 struct PictureLine {
@@ -60,7 +59,7 @@ void ZoomBox(Console& con, int delay) {
 
 void ShowSplash(Console& con, std::string_view version, int delay) {
   Screen& s = con.screen;
-  s.TextBackground(0);
+  s.TextBackground(kBlack);
   s.TextColor(kWhite);
   ZoomBox(con, delay);
   for (int line = 1; line <= 9; ++line) {

@@ -1,5 +1,6 @@
-// The terminal backend: shows the Screen through ncursesw and turns the
-// terminal's raw input bytes into BIOS key codes and mouse events.
+// The terminal backend: shows the Screen through ncursesw and reads the
+// terminal's input bytes for the decoder of term_input.h; the signal
+// handlers are in terminal_signals.cpp.
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
@@ -10,9 +11,7 @@
 #include <ncursesw/term.h>
 #undef buttons  // a terminfo name, and a MouseEvent member
 #include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <termios.h>
+#include <termios.h>  // tcflush
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +25,8 @@
 #include "platform/clock.h"
 #include "ui/cp437.h"
 #include "ui/keys.h"
+#include "ui/term_input.h"
+#include "ui/terminal_signals.h"
 
 namespace hauler {
 
@@ -34,46 +35,14 @@ namespace {
 constexpr const char* kMouseOn = "\x1b[?1002h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1002l";
 constexpr int kEscWaitMs = 25;  // ESC followed by nothing this long is Esc
-constexpr int kIdleWaitMs = 5;  // a poll that finds nothing waits this long
+// A look for input that finds nothing waits this long for some to come:
+// briefly right after input was taken, as a program reads what was typed
+// ahead, and a few tens of milliseconds once the program idles, so that a
+// waiting menu wakes a few dozen times a second instead of spinning. Input
+// ends a wait at once, so a key or click is taken as soon as it comes.
+constexpr int kBriefWaitMs = 5;
+constexpr int kIdleWaitMs = 30;
 constexpr int kBlockSliceMs = 200;
-
-// What a signal handler needs to give the terminal back. A handler can
-// reach no object, so this one record is file-wide; it is written only
-// while the terminal is being taken or given back, and read only by the
-// handler (async-signal-safe: write(2), tcsetattr(3), _exit(2)).
-struct SignalRestore {
-  volatile sig_atomic_t active = 0;
-  bool haveTermios = false;
-  struct termios termios {};
-  char seq[256] = {};
-  size_t seqLen = 0;
-};
-SignalRestore g_signalRestore;
-
-extern "C" void OnFatalSignal(int sig) {
-  SignalRestore& g = g_signalRestore;
-  if (g.active) {
-    ssize_t ignored = write(STDOUT_FILENO, g.seq, g.seqLen);
-    (void)ignored;
-    if (g.haveTermios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g.termios);
-  }
-  _exit(128 + sig);
-}
-
-// Only interrupts a waiting poll(2) so that a new size is seen at once.
-extern "C" void OnWinch(int) {}
-
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-
-bool TerminalSize(int& rows, int& cols) {
-  struct winsize ws {};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 ||
-      ws.ws_col == 0)
-    return false;
-  rows = ws.ws_row;
-  cols = ws.ws_col;
-  return true;
-}
 
 std::string TooSmallMessage(int rows, int cols) {
   return "Niet in een TekstMode!\nHAULER heeft een terminal van minstens "
@@ -126,27 +95,30 @@ class TerminalBackend : public ConsoleBackend {
   void DrawCell(int row, int col, Cell c);
   void ShowTooSmall();
   void CheckSize();
+  void DropInput();
   bool Fill(int timeoutMs);
   void Pump(int timeoutMs);
+  int WaitMs() const { return idle_ ? kIdleWaitMs : kBriefWaitMs; }
 
   Clock& clock_;
   bool delays_;
   SCREEN* scr_ = nullptr;
   bool active_ = false;
-  struct sigaction oldActions_[4] = {};
-  struct sigaction oldWinch_ {};
+  TerminalSignals signals_;
   int rows_ = 0, cols_ = 0;
   bool small_ = false, noticeShown_ = false;
   bool colours16_ = false, colours_ = false;
   Cell shown_[Screen::kRows][Screen::kCols];
   bool valid_ = false;  // shown_ is what the terminal shows
   int cursorState_ = -1;
+  int cursorRow_ = -1, cursorCol_ = -1;  // where the terminal's cursor is
   int lastBells_ = 0;
   const Screen* last_ = nullptr;
   TerminalInput input_;
   std::deque<std::uint16_t>& keys_ = input_.keys;
   std::deque<MouseEvent>& mouse_ = input_.mouse;
   bool eof_ = false;
+  bool idle_ = false;  // the last look for input found nothing
 };
 
 void TerminalBackend::Take() {
@@ -156,13 +128,7 @@ void TerminalBackend::Take() {
       (rows < Screen::kRows || cols < Screen::kCols))
     throw ExitRequest{1, TooSmallMessage(rows, cols)};
 
-  SignalRestore& g = g_signalRestore;
-  g.haveTermios = tcgetattr(STDIN_FILENO, &g.termios) == 0;
-
-  struct sigaction winch {};
-  winch.sa_handler = OnWinch;
-  sigemptyset(&winch.sa_mask);
-  sigaction(SIGWINCH, &winch, &oldWinch_);
+  signals_.Watch();
 
   // A terminal without cursor addressing shows no text screen.
   int err = 0;
@@ -170,7 +136,7 @@ void TerminalBackend::Take() {
     const bool addressable = TermString("cup") != nullptr;
     del_curterm(cur_term);
     if (!addressable) {
-      sigaction(SIGWINCH, &oldWinch_, nullptr);
+      signals_.Release();
       const char* term = std::getenv("TERM");
       throw ExitRequest{1, std::string("Niet in een TekstMode!\nHAULER kan "
                                        "deze terminal niet gebruiken (TERM=") +
@@ -179,7 +145,7 @@ void TerminalBackend::Take() {
   }
   scr_ = newterm(nullptr, stdout, stdin);
   if (scr_ == nullptr) {
-    sigaction(SIGWINCH, &oldWinch_, nullptr);
+    signals_.Release();
     const char* term = std::getenv("TERM");
     throw ExitRequest{1, std::string("Niet in een TekstMode!\nHAULER kent de "
                                      "terminal niet (TERM=") +
@@ -193,14 +159,7 @@ void TerminalBackend::Take() {
   for (const char* cap : {"sgr0", "cnorm", "rmcup"})
     if (const char* s = TermString(cap)) seq += s;
   if (!TermString("rmcup")) seq += "\x1b[?1049l";
-  g.seqLen = std::min(seq.size(), sizeof g.seq);
-  std::memcpy(g.seq, seq.data(), g.seqLen);
-  g.active = 1;
-  struct sigaction fatal {};
-  fatal.sa_handler = OnFatalSignal;
-  sigemptyset(&fatal.sa_mask);
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i)
-    sigaction(kFatalSignals[i], &fatal, &oldActions_[i]);
+  signals_.Arm(seq);
 
   raw();
   noecho();
@@ -280,22 +239,40 @@ void TerminalBackend::ShowTooSmall() {
   noticeShown_ = true;
 }
 
+// A new size, or a size too small for a while since the last look. While
+// the terminal is too small the notice stands instead of the screen, and
+// no input reaches the program: what was typed before and not yet taken is
+// dropped when the notice appears, and what was typed while it stood is
+// dropped when the terminal grows back, so that nothing acts unseen.
 void TerminalBackend::CheckSize() {
   if (!active_) return;
   int rows = 0, cols = 0;
-  if (!TerminalSize(rows, cols) || (rows == rows_ && cols == cols_)) return;
+  if (!TerminalSize(rows, cols)) return;
+  const bool sawSmall = TerminalSignals::TakeSawSmall();
+  const bool resized = rows != rows_ || cols != cols_;
+  if (!resized && !(sawSmall && !small_)) return;
+  const bool wasSmall = small_ || sawSmall;
   rows_ = rows;
   cols_ = cols;
-  resizeterm(rows, cols);
+  if (resized) resizeterm(rows, cols);
   small_ = rows < Screen::kRows || cols < Screen::kCols;
   noticeShown_ = false;
   valid_ = false;
+  cursorRow_ = cursorCol_ = -1;
+  if (small_ || wasSmall) DropInput();
   if (small_) {
     ShowTooSmall();
   } else {
     clear();  // repaint everything, the terminal's contents are unknown
     if (last_) Present(*last_);
   }
+}
+
+void TerminalBackend::DropInput() {
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  input_.DropUnfinished();
+  keys_.clear();
+  mouse_.clear();
 }
 
 void TerminalBackend::Present(const Screen& screen) {
@@ -306,7 +283,11 @@ void TerminalBackend::Present(const Screen& screen) {
     ShowTooSmall();
     return;
   }
-  if (screen.bells > lastBells_) beep();
+  bool changed = false;
+  if (screen.bells > lastBells_) {
+    beep();
+    changed = true;
+  }
   lastBells_ = screen.bells;
   for (int r = 0; r < Screen::kRows; ++r)
     for (int c = 0; c < Screen::kCols; ++c) {
@@ -314,22 +295,31 @@ void TerminalBackend::Present(const Screen& screen) {
       if (valid_ && shown_[r][c] == cell) continue;
       DrawCell(r, c, cell);
       shown_[r][c] = cell;
+      changed = true;
     }
   valid_ = true;
   const int visible = screen.cursorVisible ? 1 : 0;
   if (visible != cursorState_) {
     curs_set(visible);
     cursorState_ = visible;
+    changed = true;
   }
   const Rect clip = screen.ClipWindow();
-  move(clip.y1 + screen.WhereY() - 2, clip.x1 + screen.WhereX() - 2);
+  const int row = clip.y1 + screen.WhereY() - 2;
+  const int col = clip.x1 + screen.WhereX() - 2;
+  // An unchanged screen costs no update: a waiting menu presents it many
+  // times a second.
+  if (!changed && row == cursorRow_ && col == cursorCol_) return;
+  move(row, col);
+  cursorRow_ = row;
+  cursorCol_ = col;
   refresh();
 }
 
 void TerminalBackend::Restore() {
   if (!active_) return;
   active_ = false;
-  g_signalRestore.active = 0;
+  signals_.Disarm();
   curs_set(1);
   attrset(A_NORMAL);
   refresh();
@@ -339,9 +329,7 @@ void TerminalBackend::Restore() {
   (void)ignored;
   delscreen(scr_);
   scr_ = nullptr;
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i)
-    sigaction(kFatalSignals[i], &oldActions_[i], nullptr);
-  sigaction(SIGWINCH, &oldWinch_, nullptr);
+  signals_.Release();
 }
 
 void TerminalBackend::PrintAfterRestore(const std::string& line) {
@@ -384,272 +372,36 @@ void TerminalBackend::Pump(int timeoutMs) {
   while (input_.Unfinished())
     if (!Fill(kEscWaitMs)) input_.Flush();
   CheckSize();
+  if (small_) {  // typed while the notice stands: dropped
+    keys_.clear();
+    mouse_.clear();
+  }
 }
 
 bool TerminalBackend::KeyWaiting() {
-  Pump(0);
-  if (keys_.empty() && mouse_.empty()) Pump(kIdleWaitMs);
+  Pump(keys_.empty() && mouse_.empty() ? WaitMs() : 0);
+  idle_ = keys_.empty() && mouse_.empty();
   return !keys_.empty();
 }
 
 std::uint16_t TerminalBackend::ReadKey() {
   while (keys_.empty()) Pump(kBlockSliceMs);
+  idle_ = false;
   const std::uint16_t key = keys_.front();
   keys_.pop_front();
   return key;
 }
 
 std::optional<MouseEvent> TerminalBackend::PollMouse() {
-  Pump(0);
-  if (mouse_.empty() && keys_.empty()) Pump(kIdleWaitMs);
+  Pump(keys_.empty() && mouse_.empty() ? WaitMs() : 0);
+  idle_ = keys_.empty() && mouse_.empty();
   if (mouse_.empty()) return std::nullopt;
   const MouseEvent e = mouse_.front();
   mouse_.pop_front();
   return e;
 }
 
-// The key of a final letter shared by CSI and SS3 sequences: arrows,
-// Home/End, F1..F4; 0 for any other letter.
-std::uint16_t KeyOfFinal(char c) {
-  switch (c) {
-    case 'A':
-      return kKeyUp;
-    case 'B':
-      return kKeyDown;
-    case 'C':
-      return kKeyRight;
-    case 'D':
-      return kKeyLeft;
-    case 'H':
-      return kKeyHome;
-    case 'F':
-      return kKeyEnd;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return static_cast<std::uint16_t>(kKeyF1 + (c - 'P') * 0x100);
-    default:
-      return 0;
-  }
-}
-
 }  // namespace
-
-void TerminalInput::Feed(std::string_view bytes) {
-  pending_.append(bytes);
-  Decode(false);
-}
-
-void TerminalInput::Flush() { Decode(true); }
-
-void TerminalInput::Decode(bool final) {
-  size_t i = 0;
-  while (i < pending_.size()) {
-    const size_t used = DecodeOne(std::string_view(pending_).substr(i), final);
-    if (used == 0) break;
-    i += used;
-  }
-  pending_.erase(0, i);
-}
-
-void TerminalInput::Mouse(int b, int x, int y, bool release) {
-  if (b & 64) return;  // wheel
-  const int button = b & 3;
-  const std::uint8_t bit = button == 0   ? kMouseLeft
-                           : button == 1 ? kMouseMiddle
-                           : button == 2 ? kMouseRight
-                                         : 0;
-  MouseEvent e;
-  e.col = x - 1;
-  e.row = y - 1;
-  if (e.col < 0 || e.row < 0) return;
-  if (b & 32) {
-    e.kind = MouseEvent::kMove;
-  } else if (release || button == 3) {
-    e.kind = MouseEvent::kRelease;
-    held_ = button == 3 ? 0 : static_cast<std::uint8_t>(held_ & ~bit);
-  } else {
-    e.kind = MouseEvent::kPress;
-    held_ |= bit;
-  }
-  e.buttons = held_;
-  mouse.push_back(e);
-}
-
-size_t TerminalInput::DecodeCsi(std::string_view s, bool final) {
-  // s starts with ESC [
-  if (s.size() >= 3 && s[2] == '[') {  // linux console F1..F5: ESC [ [ A..E
-    if (s.size() < 4) return final ? s.size() : 0;
-    if (s[3] >= 'A' && s[3] <= 'E')
-      keys.push_back(static_cast<std::uint16_t>(kKeyF1 + (s[3] - 'A') * 0x100));
-    return 4;
-  }
-  if (s.size() >= 3 && s[2] == 'M') {  // X10 mouse: ESC [ M b x y
-    if (s.size() < 6) return final ? s.size() : 0;
-    const int b = static_cast<unsigned char>(s[3]) - 32;
-    Mouse(b, static_cast<unsigned char>(s[4]) - 32,
-          static_cast<unsigned char>(s[5]) - 32, false);
-    return 6;
-  }
-  size_t i = 2;
-  while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
-  while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
-  if (i >= s.size()) {
-    if (final || s.size() > 64) return s.size();  // garbage: dropped
-    return 0;
-  }
-  const char fin = s[i];
-  const std::string_view params = s.substr(2, i - 2);
-  const size_t used = i + 1;
-  if (fin < 0x40 || fin > 0x7E) return used;  // not a CSI: dropped
-  if (!params.empty() && params[0] == '<') {
-    if (fin != 'M' && fin != 'm') return used;
-    int v[3] = {0, 0, 0};
-    int k = 0;
-    for (char c : params.substr(1)) {
-      if (c == ';') {
-        if (++k > 2) return used;
-      } else if (c >= '0' && c <= '9') {
-        v[k] = v[k] * 10 + (c - '0');
-        if (v[k] > 100000) return used;
-      }
-    }
-    if (k == 2) Mouse(v[0], v[1], v[2], fin == 'm');
-    return used;
-  }
-  int first = 0;
-  for (char c : params) {
-    if (c < '0' || c > '9') break;
-    first = first * 10 + (c - '0');
-    if (first > 1000) break;
-  }
-  std::uint16_t key = KeyOfFinal(fin);
-  switch (fin) {
-    case 'Z':
-      key = 0x0F00;
-      break;  // Shift-Tab
-    case '~':
-      switch (first) {
-        case 1:
-        case 7:
-          key = kKeyHome;
-          break;
-        case 2:
-          key = kKeyIns;
-          break;
-        case 3:
-          key = kKeyDel;
-          break;
-        case 4:
-        case 8:
-          key = kKeyEnd;
-          break;
-        case 5:
-          key = kKeyPgUp;
-          break;
-        case 6:
-          key = kKeyPgDn;
-          break;
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-          key = static_cast<std::uint16_t>(kKeyF1 + (first - 11) * 0x100);
-          break;
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-          key = static_cast<std::uint16_t>(kKeyF1 + (first - 12) * 0x100);
-          break;
-        default:
-          break;
-      }
-      break;
-    default:
-      break;
-  }
-  if (key) keys.push_back(key);
-  return used;
-}
-
-// Decodes one key or mouse event from the front of s; 0 when s holds only
-// the start of one and more may come (final: take it as it stands).
-size_t TerminalInput::DecodeOne(std::string_view s, bool final) {
-  const auto b = static_cast<std::uint8_t>(s[0]);
-  if (b == 0x1B) {
-    if (s.size() == 1) {
-      if (!final) return 0;
-      keys.push_back(kKeyEsc);
-      return 1;
-    }
-    const auto n = static_cast<std::uint8_t>(s[1]);
-    if (n == '[') {
-      const size_t used = DecodeCsi(s, final);
-      if (used == 0 || !final || s.size() > 2) return used;
-      keys.push_back(kKeyEsc);  // ESC [ alone: Esc, then '[' as typed
-      return 1;
-    }
-    if (n == 'O') {
-      if (s.size() < 3) {
-        if (!final) return 0;
-        keys.push_back(AltKey('o'));
-        return 2;
-      }
-      const char c = s[2];
-      std::uint16_t key = KeyOfFinal(c);
-      switch (c) {
-        case 'M':
-          key = kKeyEnter;
-          break;
-        default:
-          if (c >= 'p' && c <= 'y') key = KeyOfChar('0' + (c - 'p'));
-          break;
-      }
-      if (key) keys.push_back(key);
-      return 3;
-    }
-    if ((n >= 'a' && n <= 'z') || (n >= 'A' && n <= 'Z')) {
-      keys.push_back(AltKey(static_cast<char>(n)));
-      return 2;
-    }
-    keys.push_back(kKeyEsc);  // ESC ESC, or ESC and a character
-    return 1;
-  }
-  if (b < 0x80) {
-    switch (b) {
-      case 13:
-      case 10:
-        keys.push_back(kKeyEnter);
-        break;
-      case 127:
-      case 8:
-        keys.push_back(kKeyBackspace);
-        break;
-      case 9:
-        keys.push_back(kKeyTab);
-        break;
-      case 0:
-        keys.push_back(0x0300);
-        break;  // Ctrl-@
-      default:
-        if (b <= 26)
-          keys.push_back(CtrlKey(static_cast<char>('a' + b - 1)));
-        else
-          keys.push_back(KeyOfChar(b));
-    }
-    return 1;
-  }
-  const int len = Utf8SequenceLength(b);
-  if (len == 0) return 1;  // no UTF-8: dropped
-  if (s.size() < static_cast<size_t>(len)) return final ? s.size() : 0;
-  if (auto cp = DecodeUtf8(s.substr(0, static_cast<size_t>(len))))
-    if (auto c = UnicodeToCp437(*cp)) keys.push_back(KeyOfChar(*c));
-  return static_cast<size_t>(len);
-}
 
 std::unique_ptr<ConsoleBackend> MakeTerminalBackend(Clock& clock, bool delays) {
   auto backend = std::make_unique<TerminalBackend>(clock, delays);

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 
+#include "ui/colours.h"
+#include "ui/keys.h"
+
 namespace hauler {
 
 namespace {
@@ -77,7 +80,7 @@ void WaitForConfirm(Console& con, OnButton onButton) {
     if (auto ev = con.PollMouse(); ev && onButton(*ev)) return;
     int last = -1;
     while (con.KeyPressed()) last = con.ReadKey();
-    if (last == 13) return;
+    if (last == CharOf(kKeyEnter)) return;
   }
 }
 
@@ -168,8 +171,8 @@ void DrawBox(Console& con, int x1, int y1, int x2, int y2, int background,
              int foreground, std::string_view title) {
   Screen& s = con.screen;
   con.HidePointer();
-  s.TextBackground(3);
-  s.TextColor(1);
+  s.TextBackground(kCyan);
+  s.TextColor(kBlue);
   s.Window(1, 1, Screen::kCols, Screen::kRows);
   for (int col = x1 + 1; col <= x2 - 1; ++col) {
     PutChar(con, col, y1, 205);
@@ -188,9 +191,9 @@ void DrawBox(Console& con, int x1, int y1, int x2, int y2, int background,
     std::string_view t = title.substr(0, room);
     int c = x1 + (x2 - x1) / 2 - static_cast<int>(t.size()) / 2;
     PutChar(con, c, y1, ' ');
-    s.TextColor(10);
+    s.TextColor(kLightGreen);
     PutText(con, c + 1, y1, t);
-    s.TextColor(1);
+    s.TextColor(kBlue);
     PutChar(con, c + 1 + static_cast<int>(t.size()), y1, ' ');
   }
   s.TextBackground(background);
@@ -201,8 +204,8 @@ void DrawBox(Console& con, int x1, int y1, int x2, int y2, int background,
 
 void StatusLine(Console& con, std::string_view text) {
   Screen& s = con.screen;
-  s.TextColor(15);
-  s.TextBackground(1);
+  s.TextColor(kWhite);
+  s.TextBackground(kBlue);
   s.Window(1, 25, Screen::kCols, 25);
   s.ClrScr();
   s.Window(1, 1, Screen::kCols, Screen::kRows);
@@ -218,21 +221,21 @@ void MessageBox(Console& con, int x, int y, std::string_view text) {
   Screen& s = con.screen;
   con.HidePointer();
   s.Window(x + 1, y + 1, x + 21, y + 6);
-  s.TextBackground(5);
+  s.TextBackground(kMagenta);
   s.ClrScr();
   con.Delay(150);
   Signal(con, 100, 200, 300);
   s.Window(1, 1, Screen::kCols, Screen::kRows);
-  s.TextColor(0);
+  s.TextColor(kBlack);
   for (int col = x + 1; col <= x + 21; ++col) PutChar(con, col, y + 6, 219);
   for (int row = y + 1; row <= y + 6; ++row) PutChar(con, x + 21, row, 219);
-  s.TextBackground(5);
+  s.TextBackground(kMagenta);
   s.Window(x, y, x + 20, y + 5);
   s.ClrScr();
-  s.TextColor(15);
+  s.TextColor(kWhite);
   s.GotoXY(3, 2);
   s.Write(text);
-  s.TextBackground(2);
+  s.TextBackground(kGreen);
   s.GotoXY(8, 5);
   s.Write("< OK >");
   s.Window(1, 1, Screen::kCols, Screen::kRows);
@@ -261,21 +264,21 @@ void OkButton(Console& con, int x, int y) {
 void DrawMenuBar(Console& con, int level) {
   Screen& s = con.screen;
   s.Window(1, 1, Screen::kCols, Screen::kRows);
-  s.TextBackground(1);
+  s.TextBackground(kBlue);
   s.Write(std::string(80, ' '));
   s.GotoXY(1, 1);
-  s.TextColor(15);
+  s.TextColor(kWhite);
   s.Write(MenuLine(level));
 }
 
 void MenuScreen(Console& con, int level) {
   Screen& s = con.screen;
   s.Window(1, 1, Screen::kCols, Screen::kRows);
-  s.TextBackground(3);
+  s.TextBackground(kCyan);
   s.ClrScr();
   con.HidePointer();
   DrawMenuBar(con, level);
-  s.TextBackground(7);
+  s.TextBackground(kLightGray);
 }
 
 }  // namespace hauler

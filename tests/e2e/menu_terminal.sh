@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The main menu in a real terminal (tmux at 80x25): arrow keys and Enter to
+# The main menu in a real terminal (tmux at 80x25): keys and a click typed
+# while the terminal is too small are dropped, arrow keys and Enter to
 # OVERDRACHT and COMMANDO, a queued command, a help page with F1, a mouse
 # click on an item, EINDE, and the shell's screen back.
 set -u
@@ -30,6 +31,27 @@ bar2='≡           FORWARD   OVERDRACHT     STARTEN'
 bar4='GEGEVENS    HUIDIG    SELECTEREN'
 bar5='FILE        COMMANDO  DOWNLOAD'
 wait_bar "$bar2" && wait_for "Maak uw Keuze"; check "the main bar" $?
+
+# While the terminal is too small nothing typed reaches the program. Keys
+# (Right Right Enter would open OVERDRACHT unseen) are dropped ...
+tm resize-window -t menu -x 79 -y 25
+wait_for "Terminal te klein"; check "79x25 shows the size notice" $?
+tm send-keys -t menu Right Right Enter
+tm resize-window -t menu -x 80 -y 25
+wait_gone "Terminal te klein" && wait_bar "$bar2"
+check "keys typed while too small are dropped: the main bar again" $?
+# ... and so is a click (on EINDE, which would end the run).
+tm resize-window -t menu -x 80 -y 20
+wait_for "Terminal te klein"; check "80x20 shows the size notice" $?
+click 76 1
+tm resize-window -t menu -x 80 -y 25
+wait_gone "Terminal te klein" && wait_bar "$bar2"
+check "a click while too small is dropped: the main bar again" $?
+# The menu still answers, from its first item: Right Enter is FORWARD.
+tm send-keys -t menu Right Enter
+wait_bar "$bar4"; check "and answers the next keys as before" $?
+tm send-keys -t menu Escape
+wait_bar "$bar2"; check "Esc back to the main bar" $?
 
 # Right, Right, Enter: OVERDRACHT; Right, Enter: COMMANDO.
 tm send-keys -t menu Right Right Enter

@@ -13,7 +13,6 @@
 
 #include "ui/headless.h"
 #include "ui/keys.h"
-#include "ui/terminal.h"
 
 namespace hauler {
 namespace {
@@ -131,92 +130,6 @@ TEST(ConsoleTest, PointerNestsAsAMouseDriversDoes) {
   EXPECT_FALSE(con.PointerVisible());  // two hides need two shows
   con.ShowPointer();
   EXPECT_TRUE(con.PointerVisible());
-}
-
-}  // namespace
-}  // namespace hauler
-
-namespace hauler {
-namespace {
-
-std::vector<std::uint16_t> Keys(std::initializer_list<std::string_view> parts,
-                                bool flush = true) {
-  TerminalInput in;
-  for (auto p : parts) in.Feed(p);
-  if (flush) in.Flush();
-  return {in.keys.begin(), in.keys.end()};
-}
-
-TEST(TerminalInputTest, KeysAsBiosCodes) {
-  struct Case {
-    const char* bytes;
-    std::vector<std::uint16_t> keys;
-  };
-  const Case cases[] = {
-      {"\x1b[A\x1b[B\x1b[C\x1b[D", {kKeyUp, kKeyDown, kKeyRight, kKeyLeft}},
-      {"\x1bOA\x1bOD", {kKeyUp, kKeyLeft}},
-      {"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[7~\x1b[8~\x1bOH\x1bOF",
-       {kKeyHome, kKeyEnd, kKeyHome, kKeyEnd, kKeyHome, kKeyEnd, kKeyHome,
-        kKeyEnd}},
-      {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {kKeyPgUp, kKeyPgDn, kKeyIns, kKeyDel}},
-      {"\x1bOP\x1bOS\x1b[15~\x1b[17~\x1b[21~",
-       {kKeyF1, 0x3E00, 0x3F00, 0x4000, kKeyF10}},
-      {"\x1b[[A\x1b[[E\x1b[11~", {kKeyF1, 0x3F00, kKeyF1}},  // linux, old xterm
-      {"\x1b[1;5A", {kKeyUp}},  // modifiers dropped
-      {"\r\n\x7f\x08\t",
-       {kKeyEnter, kKeyEnter, kKeyBackspace, kKeyBackspace, kKeyTab}},
-      {"\x01\x03\x1a", {CtrlKey('A'), CtrlKey('C'), CtrlKey('Z')}},
-      {"\x1bx\x1bQ", {AltKey('x'), AltKey('q')}},
-      {"aZ 9", {KeyOfChar('a'), KeyOfChar('Z'), kKeySpace, KeyOfChar('9')}},
-      {"\xc3\xa9\xe2\x96\x91", {0x0082, 0x00B0}},  // UTF-8 back to CP437
-      {"\xe2\x82\xac", {}},                        // no CP437 glyph: dropped
-      {"\x1b", {kKeyEsc}},
-      {"\x1b\x1b[A", {kKeyEsc, kKeyUp}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Keys({c.bytes}), c.keys) << c.bytes;
-}
-
-TEST(TerminalInputTest, SequencesSplitAcrossReadsWaitForTheirRest) {
-  TerminalInput in;
-  in.Feed("\x1b");
-  EXPECT_TRUE(in.Unfinished());
-  EXPECT_TRUE(in.keys.empty());
-  in.Feed("[");
-  in.Feed("6");
-  EXPECT_TRUE(in.keys.empty());
-  in.Feed("~\xc3");
-  EXPECT_EQ(in.keys, (std::deque<std::uint16_t>{kKeyPgDn}));
-  in.Feed("\xa9");
-  EXPECT_FALSE(in.Unfinished());
-  EXPECT_EQ(in.keys.back(), 0x0082);
-  // ESC followed by nothing more is Esc.
-  in.Feed("\x1b");
-  in.Flush();
-  EXPECT_EQ(in.keys.back(), kKeyEsc);
-  EXPECT_FALSE(in.Unfinished());
-}
-
-TEST(TerminalInputTest, SgrMouseWithTheButtonsHeld) {
-  TerminalInput in;
-  in.Feed(
-      "\x1b[<0;10;5M\x1b[<32;11;5M\x1b[<2;11;5M\x1b[<0;11;5m"
-      "\x1b[<2;12;6m\x1b[<64;1;1M");
-  in.Flush();
-  ASSERT_EQ(in.mouse.size(), 5u);  // the wheel is no event
-  const MouseEvent want[] = {
-      {MouseEvent::kPress, kMouseLeft, 9, 4},
-      {MouseEvent::kMove, kMouseLeft, 10, 4},
-      {MouseEvent::kPress, kMouseLeft | kMouseRight, 10, 4},
-      {MouseEvent::kRelease, kMouseRight, 10, 4},
-      {MouseEvent::kRelease, 0, 11, 5},
-  };
-  for (size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(in.mouse[i].kind, want[i].kind) << i;
-    EXPECT_EQ(in.mouse[i].buttons, want[i].buttons) << i;
-    EXPECT_EQ(in.mouse[i].col, want[i].col) << i;
-    EXPECT_EQ(in.mouse[i].row, want[i].row) << i;
-  }
-  EXPECT_TRUE(in.keys.empty());
 }
 
 }  // namespace

@@ -203,7 +203,14 @@ TEST(ScreenColourTest, ForegroundAndBackgroundRules) {
     s.TextColor(c.fg);
     s.TextBackground(c.bg);
     EXPECT_EQ(s.TextAttr(), c.attr) << c.fg << "/" << c.bg;
+    EXPECT_EQ(ColourAttr(c.fg, c.bg), c.attr) << c.fg << "/" << c.bg;
   }
+  // The names: the start colours, the help page's blinking white, the
+  // pane windows' yellow on red.
+  EXPECT_EQ(Screen().TextAttr(), ColourAttr(kLightGray, kBlack));
+  EXPECT_EQ(ColourAttr(kLightGray, kBlack), 0x07);
+  EXPECT_EQ(ColourAttr(kWhite + kBlink, kBlue), 0x9F);
+  EXPECT_EQ(WindowColours(kYellow, kRed), 0x040E);
   // A later foreground without blink clears it; the background keeps it.
   Screen s;
   s.TextColor(143);
