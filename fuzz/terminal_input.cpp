@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "fuzz_world.h"
-#include "ui/terminal.h"
+#include "ui/term_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
