@@ -174,7 +174,9 @@ struct Capture {
 
     // Layout B, first column and second column.
     if (Cols(l, 13, 15) == "Dir") DirectoryEntry(Cols(l, 1, 12), true);
-    if (IsListedFile(l, {22, 26, 28, 32, 38}, 13, 38, {24, 27, 33, 36})) {
+    // A one-column line is 38 characters once its trailing blanks are
+    // gone: it needs 38, not more.
+    if (IsListedFile(l, {22, 26, 28, 32, 38}, 13, 37, {24, 27, 33, 36})) {
       std::string_view e = Cols(l, 1, 38);
       FileEntry(e, e, e, Cols(l, 1, 12));
     }
@@ -197,7 +199,7 @@ struct Capture {
       std::size_t lead = line.find_first_not_of(' ');
       line.erase(0, lead);
       std::string_view e = line;
-      FileEntry(e, Cols(e, 1, 31), Cols(e, 2, 31), Cols(e, 3, 14));
+      FileEntry(e, Cols(e, 1, 31), Cols(e, 1, 31), Cols(e, 1, 12));
     }
   }
 };

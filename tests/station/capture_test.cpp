@@ -174,10 +174,20 @@ INSTANTIATE_TEST_SUITE_P(
                         {31, "12:30:45"},
                         {40, "*"}})},
                    {}},
-        LayoutCase{"LayoutBNeedsMoreThan38",
+        // A one-column line without remark is 38 characters long.
+        LayoutCase{"LayoutBOneColumnOf38",
                    {},
-                   {Header("*.*"), kB.substr(0, 38), kB},
+                   {Header("*.*"), kB.substr(0, 38)},
                    {" \\" + kB.substr(0, 38)}},
+        LayoutCase{"LayoutBOddListingKeepsItsLastFile",
+                   {},
+                   {Header("*.*"), kPair, LineB("LAST.ZIP", "9").substr(0, 38)},
+                   {" \\" + kPair.substr(0, 38), " \\" + kPair.substr(40, 38),
+                    " \\" + LineB("LAST.ZIP", "9").substr(0, 38)}},
+        LayoutCase{"LayoutBShorterThan38IsNoEntry",
+                   {},
+                   {Header("*.*"), kB.substr(0, 37)},
+                   {}},
         LayoutCase{"TwoColumns",
                    {},
                    {Header("*.*"), kPair},
@@ -293,16 +303,16 @@ TEST(CaptureTest, InteractivePanesShowEchoesAndNewFiles) {
   EXPECT_EQ(save(2), pad("  " + ShortenLeft(kA, 29), 43));  // known echo
   EXPECT_EQ(save(3), pad("  " + kPair.substr(0, 38), 43));
   EXPECT_EQ(save(4), pad("  " + kPair.substr(40, 38), 43));
-  EXPECT_EQ(save(5), pad("  " + LeftTrimmed(kC).substr(1, 30), 43));
+  // Layout C echoes a new entry as it echoes a known one.
+  EXPECT_EQ(save(5), pad("  " + LeftTrimmed(kC).substr(0, 31), 43));
   EXPECT_EQ(save(6), pad("  " + LeftTrimmed(knownC).substr(0, 31), 43));
   EXPECT_EQ(save(7), std::string(43, ' '));
 
   EXPECT_EQ(fresh(1), pad(" " + ListingLine("README.TXT", 1234), 24));
   EXPECT_EQ(fresh(2), pad(" " + ListingLine("ONE.ZIP", 100), 24));
   EXPECT_EQ(fresh(3), pad(" " + ListingLine("TWO.ZIP", 200), 24));
-  // Layout C names its file from the third column of the trimmed line.
-  EXPECT_EQ(fresh(4),
-            pad(" " + ListingLine(LeftTrimmed(kC).substr(2, 12), 512), 24));
+  // Layout C names its file from the first column of the trimmed line.
+  EXPECT_EQ(fresh(4), pad(" " + ListingLine("NOTES.TXT", 512), 24));
   EXPECT_EQ(fresh(5), std::string(24, ' '));
 
   // Frames stay; the status line tells of the deletion.
@@ -357,6 +367,17 @@ TEST(CaptureTest, DirectoriesAreCheckedAgainstTheProfile) {
                                       "FILES\\UPLOAD", "FILES\\DOCS",
                                       "FILES\\MORE", kSep}));
   EXPECT_EQ(w.messageCount(), 3);  // one a new directory, no files
+}
+
+TEST(CaptureTest, ADirectoryListedWithBackslashesIsNotNew) {
+  CaptureWorld w;
+  const std::vector<std::string> profile = {"KX", "C:\\UP\\", kSep, "\\FILES\\",
+                                            kSep};
+  w.tree.writeLines("HAULER/NOCALL.KXM", profile);
+  w.Save({Header("\\FILES\\*.*"), kA});
+  w.Run(false);
+  EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"), profile);
+  EXPECT_EQ(w.messageCount(), 1);  // the new file only
 }
 
 TEST(CaptureTest, SysopDirectoriesGoInAsComments) {

@@ -92,6 +92,16 @@ TEST(CheckNewDirectoryTest, AddsAnUnlistedDirectoryBeforeTheClosingSeparator) {
       {true, {"\\FILES"}, "\\FILES", ""},
       {true, {"#\\FILES"}, "\\FILES", ""},
       {false, {}, "\\FIRST", "\\FIRST"},
+      // A listing names the directory without its leading backslash; the
+      // profile may name it with one, and with a trailing one.
+      {false, {"\\FILES\\"}, "FILES", ""},
+      {false, {"\\FILES\\UPLOAD"}, "FILES", ""},
+      {true, {"\\FILES\\"}, "FILES", ""},
+      {true, {"#\\FILES\\"}, "FILES", ""},
+      {false, {"#\\FILES"}, "FILES", "FILES"},
+      {false, {"\\OTHER"}, "FILES", "FILES"},
+      // A name that begins with a backslash is compared as it is.
+      {false, {"\\\\FILES"}, "\\FILES", "\\FILES"},
   };
   for (const auto& c : cases) {
     TestWorld w;
@@ -135,6 +145,40 @@ TEST(CheckNewDirectoryTest, OnlyTheFirst80CharactersOfALineAreCompared) {
   // Found within the first 80 characters; the long line is kept whole.
   EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"), profile);
   EXPECT_FALSE(w.tree.exists("REM/PA0ME.000"));
+}
+
+TEST(CheckNewDirectoryTest, EverySeparatorTheLoaderAcceptsTakesNewLines) {
+  std::string utf8;
+  for (int i = 0; i < 8; ++i) utf8 += "\xE2\x95\x90";
+  for (const std::string& sep : {utf8, "  " + kSep, "   " + utf8}) {
+    TestWorld w;
+    Lines profile = Profile({"\\FILES"});
+    profile[19] = sep;
+    profile.back() = sep;
+    w.tree.writeLines("HAULER/NOCALL.KXM", profile);
+    CheckNewDirectory(w.ctx, false, "C:\\HAULER\\", "C:\\REM\\", "NEW", "PA0ME",
+                      "NOCALL");
+    profile.insert(profile.end() - 1, "NEW");
+    EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"), profile);
+    EXPECT_TRUE(w.tree.exists("REM/PA0ME.000"));
+  }
+}
+
+TEST(CheckNewDirectoryTest, ALongDirectoryIsAddedOnceAndReportedOnce) {
+  // The profile line is compared on its first 80 characters, so the
+  // candidate must be as well, or it is never found again.
+  for (bool sysop : {false, true}) {
+    TestWorld w;
+    const std::string longDir = "FILES\\" + std::string(90, 'L');
+    w.tree.writeLines("HAULER/NOCALL.KXM", Profile({"\\FILES"}));
+    for (int run = 0; run < 2; ++run)
+      CheckNewDirectory(w.ctx, sysop, "C:\\HAULER\\", "C:\\REM\\", longDir,
+                        "PA0ME", "NOCALL");
+    EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"),
+              Profile({"\\FILES", (sysop ? "#" : "") + longDir}));
+    EXPECT_TRUE(w.tree.exists("REM/PA0ME.000"));
+    EXPECT_FALSE(w.tree.exists("REM/PA0ME.001")) << sysop;
+  }
 }
 
 TEST(CheckNewDirectoryTest, NeverInsertsWhatTheLoaderReadsAsASeparator) {
