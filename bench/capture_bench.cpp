@@ -271,14 +271,13 @@ struct Run {
   explicit Run(const Catalogue& c) {
     w.unattended();
     w.ctx.profile.call = "BENCH";
+    w.ctx.profile.slot[3] = "MY";
+    w.ctx.profile.slot[6] = "NEE";
     w.tree.writeLines("HAULER/BENCH.STP", c.saveFile);
     w.tree.writeLines("HAULER/BENCH.DIR", c.dirList);
     w.tree.writeLines("HAULER/BENCH.KXM", c.profile);
   }
-  void Indexed() {
-    ProcessCapture(w.ctx, false, "C:\\HAULER\\", "C:\\REM\\", "MY", "BENCH",
-                   false);
-  }
+  void Indexed() { ProcessCapture(w.ctx); }
   void Rescan() { RescanCapture(w.ctx, "C:\\HAULER\\", "C:\\REM\\", "BENCH"); }
   std::string dirList() const { return w.tree.read("HAULER/BENCH.DIR"); }
 };

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "catalogue/dirlist.h"
 #include "catalogue/messages.h"
+#include "profiles/pass_shared.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -66,23 +68,15 @@ bool IsListedFile(std::string_view line,
 
 // The state of one capture run.
 struct Capture {
-  Capture(Context& c, bool sysopFlag, std::string_view profile,
-          std::string_view messages, std::string_view to,
-          std::string_view station, bool shown, DirListIndex& known)
-      : ctx(c),
-        sysop(sysopFlag),
-        profileDir(profile),
-        messageDir(messages),
-        addressee(to),
-        call(station),
-        interactive(shown),
-        list(known) {}
+  Capture(Context& c, bool shown, DirListIndex& known)
+      : ctx(c), interactive(shown), list(known) {}
 
   Context& ctx;
-  bool sysop;
-  std::string profileDir, messageDir, addressee, call;
   bool interactive;
   DirListIndex& list;
+  // Every remote directory met, in the order of the listing; checked
+  // against the profile together at the end.
+  std::vector<std::string> directories;
 
   std::string currentDir;
   bool inCatalogue = false;
@@ -102,9 +96,7 @@ struct Capture {
     if (interactive) StatusLine(ctx.con, text);
   }
 
-  void CheckDirectory(std::string_view dir) {
-    CheckNewDirectory(ctx, sysop, profileDir, messageDir, dir, addressee, call);
-  }
+  void CheckDirectory(std::string_view dir) { directories.emplace_back(dir); }
 
   void CatalogueHeader(std::string_view line, std::size_t i) {
     inCatalogue = true;
@@ -157,7 +149,7 @@ struct Capture {
     ToSavePane();
   }
 
-  void Line(std::string line) {
+  void Line(std::string& line) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     std::string_view l = line;
 
@@ -215,14 +207,14 @@ std::string TrimPath(std::string_view path) {
   return p;
 }
 
-void ProcessCapture(Context& ctx, bool sysop, std::string_view haulerDir,
-                    std::string_view remDir, std::string_view addressee,
-                    std::string_view call, bool interactive) {
-  const std::string savePath =
-      std::string(haulerDir) + std::string(call) + ".STP";
+void ProcessCapture(Context& ctx) {
+  const StationProfile& p = ctx.profile;
+  const std::string& haulerDir = ctx.home.haulerDir;
+  const std::string savePath = haulerDir + p.call + ".STP";
   auto found = ctx.fs.FindFirst(savePath, 0);
   if (!found) return;
 
+  const bool interactive = ctx.interactive;
   Console& con = ctx.con;
   if (interactive) {
     MenuScreen(con, 3);
@@ -235,22 +227,42 @@ void ProcessCapture(Context& ctx, bool sysop, std::string_view haulerDir,
 
   // A DOS search reports names in upper case.
   const std::string station = UpperText(BaseName8(found->name));
-  const std::string dirListPath = std::string(haulerDir) + station + ".DIR";
+  const std::string dirListPath = haulerDir + station + ".DIR";
   EnsureFileExists(ctx.fs, dirListPath);
 
   DirListIndex list(ctx.fs, dirListPath);
-  Capture cap(ctx, sysop, haulerDir, remDir, addressee, call, interactive,
-              list);
+  Capture cap(ctx, interactive, list);
   cap.ToSavePane();
-  for (auto& line : ctx.fs.ReadLines(savePath)) cap.Line(std::move(line));
+  {
+    // The save file is read whole and walked line by line in place.
+    auto bytes = ctx.fs.ReadBytes(savePath);
+    if (!bytes)
+      throw IoError(kDosFileNotFound, savePath, "cannot open " + savePath);
+    std::string line;
+    ForEachTextLine(*bytes, kMaxText, [&](std::string_view l) {
+      line.assign(l);
+      cap.Line(line);
+    });
+  }
+
+  // Everything the capture found goes out at the end, the save file last:
+  // an interrupted capture is done again from the start and loses
+  // nothing. The new directories first (profile copy, their messages,
+  // the profile), then the new-files message, then the new entries of the
+  // DirList, and only then the save file goes.
+  const std::string addressee = MessageAddressee(ctx);
+  CheckNewDirectories(ctx, p.sysop, haulerDir, ctx.home.remDir, cap.directories,
+                      addressee, p.call);
+  const std::string notice = "Er zijn " + IntToText(cap.newCount) +
+                             " nieuwe File(s) bij " + station + ".";
+  if (cap.newCount != 0)
+    SendSystemMessage(ctx, notice, ctx.home.remDir + addressee);
   list.Close();
 
   if (interactive) StatusLine(con, "Wissen Save File..");
   con.Delay(1000);
   ctx.fs.Delete(savePath);
 
-  const std::string notice = "Er zijn " + IntToText(cap.newCount) +
-                             " nieuwe File(s) bij " + station + ".";
   if (!interactive) {
     CloseWindow(con);
     CloseWindow(con);
@@ -264,9 +276,6 @@ void ProcessCapture(Context& ctx, bool sysop, std::string_view haulerDir,
       CloseWindow(con);
     }
   }
-  if (cap.newCount != 0)
-    SendSystemMessage(ctx, notice,
-                      std::string(remDir) + std::string(addressee));
 }
 
 }  // namespace hauler

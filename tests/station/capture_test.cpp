@@ -67,6 +67,8 @@ const std::string kBytesFree = "     1234567 Bytes free";
 struct CaptureWorld : TestWorld {
   CaptureWorld() {
     ctx.profile.call = "NOCALL";
+    ctx.profile.slot[3] = "MYCALL";  // the addressee: no reverse call
+    ctx.profile.slot[6] = "NEE";
     proc.args = {"hauler", "C"};
     tree.writeLines("HAULER/NOCALL.KXM",
                     {"KX", "C:\\UP\\", kSep, "\\", "FILES", kSep});
@@ -79,8 +81,8 @@ struct CaptureWorld : TestWorld {
       this->interactive();
     else
       unattended();
-    ProcessCapture(ctx, sysop, "C:\\HAULER\\", "C:\\REM\\", "MYCALL", "NOCALL",
-                   interactive);
+    ctx.profile.sysop = sysop;
+    ProcessCapture(ctx);
   }
   std::vector<std::string> dirList() const {
     return lines("HAULER/NOCALL.DIR");
@@ -367,6 +369,52 @@ TEST(CaptureTest, DirectoriesAreCheckedAgainstTheProfile) {
                                       "FILES\\UPLOAD", "FILES\\DOCS",
                                       "FILES\\MORE", kSep}));
   EXPECT_EQ(w.messageCount(), 3);  // one a new directory, no files
+  // The messages in the order of the listing.
+  const std::string text =
+      "Er is een nieuwe directorie opgemerkt bij: NOCALL.\r\nDit is: '";
+  EXPECT_NE(w.tree.read("REM/MYCALL.000").find(text + "FILES\\UPLOAD'"),
+            std::string::npos);
+  EXPECT_NE(w.tree.read("REM/MYCALL.001").find(text + "FILES\\DOCS'"),
+            std::string::npos);
+  EXPECT_NE(w.tree.read("REM/MYCALL.002").find(text + "FILES\\MORE'"),
+            std::string::npos);
+}
+
+TEST(CaptureTest, TheNewFilesMessageGoesBeforeTheSaveFile) {
+  // A message that cannot be written ends the run with the save file and
+  // the DirList as they were: the rerun counts the same files again.
+  CaptureWorld w;
+  w.Save({Header("*.*"), kA, kA2});
+  w.ctx.home.remDir = "C:\\NONE\\";
+  EXPECT_THROW(w.Run(false), IoError);
+  EXPECT_TRUE(w.tree.exists("HAULER/NOCALL.STP"));
+  EXPECT_EQ(w.tree.read("HAULER/NOCALL.DIR"), "");
+
+  w.ctx.home.remDir = "C:\\REM\\";
+  w.con.windows.entries.clear();
+  w.Run(false);
+  EXPECT_EQ(w.dirList(), (std::vector<std::string>{" \\" + kA, " \\" + kA2}));
+  EXPECT_NE(w.tree.read("REM/MYCALL.000").find("Er zijn 2 nieuwe File(s)"),
+            std::string::npos);
+  EXPECT_FALSE(w.tree.exists("HAULER/NOCALL.STP"));
+}
+
+TEST(CaptureTest, ADirListThatCannotBeWrittenKeepsTheSaveFile) {
+  CaptureWorld w;
+  w.tree.write("HAULER/NOCALL.DIR", "+\\" + kA + "\r\n");
+  const auto dirList = w.tree.host("HAULER/NOCALL.DIR");
+  std::filesystem::permissions(dirList, std::filesystem::perms::owner_read);
+  w.Save({Header("*.*"), kA, kA2, kB});
+  EXPECT_THROW(w.Run(false), IoError);
+  EXPECT_TRUE(w.tree.exists("HAULER/NOCALL.STP"));
+  EXPECT_EQ(w.dirList(), std::vector<std::string>{"+\\" + kA});
+
+  std::filesystem::permissions(dirList, std::filesystem::perms::owner_all);
+  w.con.windows.entries.clear();
+  w.Run(false);
+  EXPECT_EQ(w.dirList(), (std::vector<std::string>{"+\\" + kA, " \\" + kA2,
+                                                   " \\" + kB.substr(0, 38)}));
+  EXPECT_FALSE(w.tree.exists("HAULER/NOCALL.STP"));
 }
 
 TEST(CaptureTest, ADirectoryListedWithBackslashesIsNotNew) {

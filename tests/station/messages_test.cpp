@@ -222,6 +222,57 @@ TEST(CheckNewDirectoryTest, AMessageThatCannotBeWrittenLeavesTheProfile) {
   EXPECT_FALSE(w.tree.exists("HAULER/NOCALL.$"));
 }
 
+TEST(CheckNewDirectoriesTest, EachNameSeesTheProfileTheNamesBeforeItLeft) {
+  TestWorld w;
+  w.tree.writeLines("HAULER/NOCALL.KXM", Profile({"\\FILES"}));
+  CheckNewDirectories(
+      w.ctx, false, "C:\\HAULER\\", "C:\\REM\\",
+      {"NEW1\\SUB", "FILES", "NEW2", "NEW1", "NEW1\\SUB", "NEW2\\X"}, "PA0ME",
+      "NOCALL");
+  // NEW1 is a prefix of the NEW1\SUB added before it; NEW2\X is not
+  // found in the NEW2 line.
+  EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"),
+            Profile({"\\FILES", "NEW1\\SUB", "NEW2", "NEW2\\X"}));
+  const std::string text =
+      kHead + "Er is een nieuwe directorie opgemerkt bij: NOCALL.\r\nDit is: '";
+  EXPECT_EQ(w.tree.read("REM/PA0ME.000"), text + "NEW1\\SUB'");
+  EXPECT_EQ(w.tree.read("REM/PA0ME.001"), text + "NEW2'");
+  EXPECT_EQ(w.tree.read("REM/PA0ME.002"), text + "NEW2\\X'");
+  EXPECT_FALSE(w.tree.exists("REM/PA0ME.003"));
+}
+
+TEST(CheckNewDirectoriesTest, EverySectionBeforeTheFirstThatHasIt) {
+  // Two closed list sections: a name goes into each one before the first
+  // section that lists it, with a message for each line.
+  TestWorld w;
+  const Lines profile = {"KX", kSep, "\\A", kSep, "x", kSep, "\\B", kSep};
+  w.tree.writeLines("HAULER/NOCALL.KXM", profile);
+  CheckNewDirectories(w.ctx, false, "C:\\HAULER\\", "C:\\REM\\",
+                      {"A", "B", "C"}, "PA0ME", "NOCALL");
+  EXPECT_EQ(
+      w.lines("HAULER/NOCALL.KXM"),
+      (Lines{"KX", kSep, "\\A", "B", "C", kSep, "x", kSep, "\\B", "C", kSep}));
+  EXPECT_TRUE(w.tree.exists("REM/PA0ME.002"));
+  EXPECT_FALSE(w.tree.exists("REM/PA0ME.003"));
+}
+
+TEST(CheckNewDirectoriesTest, TheCopyIsWrittenBeforeAnyMessage) {
+  // The copy's name taken by a directory: the copy cannot be written.
+  TestWorld w;
+  const Lines profile = Profile({"\\FILES"});
+  w.tree.writeLines("HAULER/NOCALL.KXM", profile);
+  w.tree.mkdir("HAULER/NOCALL.$");
+  // Nothing to add: nothing is written, so nothing fails.
+  CheckNewDirectories(w.ctx, false, "C:\\HAULER\\", "C:\\REM\\",
+                      {"FILES", "\\FILES", "FIL"}, "PA0ME", "NOCALL");
+  // Something to add: the run ends before any message.
+  EXPECT_THROW(CheckNewDirectories(w.ctx, false, "C:\\HAULER\\", "C:\\REM\\",
+                                   {"NEW"}, "PA0ME", "NOCALL"),
+               IoError);
+  EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"), profile);
+  EXPECT_FALSE(w.tree.exists("REM/PA0ME.000"));
+}
+
 TEST(CheckNewDirectoryTest, MissingProfileIsAnIoError) {
   TestWorld w;
   EXPECT_THROW(CheckNewDirectory(w.ctx, false, "C:\\HAULER\\", "C:\\REM\\",
