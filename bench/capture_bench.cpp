@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/capture_scale.h"
 #include "catalogue/capture.h"
 #include "catalogue/messages.h"
 #include "support/fixture.h"
@@ -324,6 +325,7 @@ void Measure(benchmark::State& state, Results& r, long n, bool rescan) {
 
 int main(int argc, char** argv) {
   using namespace hauler;
+  if (int code = bench::CaptureOnce(argc, argv); code >= 0) return code;
   Results r;
   const std::vector<long> sizes = {1000, 10000, 100000};
   const std::vector<long> rescanSizes = {1000, 10000};
@@ -342,6 +344,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(n >= 10000 ? 1 : 3);
+
+  bench::RegisterCaptureScale();
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
@@ -374,5 +378,6 @@ int main(int argc, char** argv) {
                   "-", idx * 1e6 / double(n), "-");
     }
   }
-  return allSame ? 0 : 1;
+  const bool scaleRight = bench::ReportCaptureScale();
+  return allSame && scaleRight ? 0 : 1;
 }

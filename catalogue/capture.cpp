@@ -79,6 +79,7 @@ struct Capture {
   std::vector<std::string> directories;
 
   std::string currentDir;
+  std::string candidate;
   bool inCatalogue = false;
   long newCount = 0;
   int saveRow = 1, newRow = 1;
@@ -126,14 +127,20 @@ struct Capture {
 
   void FileEntry(std::string_view entry, std::string_view knownEcho,
                  std::string_view newEcho, std::string_view nameField) {
-    std::string candidate = Cut(" " + currentDir + std::string(entry));
+    // One buffer for the candidates of the whole capture.
+    candidate.assign(1, ' ');
+    candidate += currentDir;
+    candidate += entry;
+    if (candidate.size() > kMaxText) candidate.resize(kMaxText);
     if (IsKnownEntry(list, candidate)) {
-      screen().WriteLn("  " + std::string(knownEcho));
+      screen().Write("  ");
+      screen().WriteLn(knownEcho);
       return;
     }
     ++newCount;
     AppendEntry(list, candidate);
-    screen().WriteLn("  " + std::string(newEcho));
+    screen().Write("  ");
+    screen().WriteLn(newEcho);
     saveRow = screen().WhereY();
     screen().Window(kNewPane.x1, kNewPane.y1, kNewPane.x2, kNewPane.y2);
     screen().GotoXY(1, newRow);
@@ -238,6 +245,9 @@ void ProcessCapture(Context& ctx) {
     auto bytes = ctx.fs.ReadBytes(savePath);
     if (!bytes)
       throw IoError(kDosFileNotFound, savePath, "cannot open " + savePath);
+    // The new entries are at most about as long as the lines they came
+    // from plus their directory.
+    list.ReserveAppends(bytes->size() + bytes->size() / 2);
     std::string line;
     ForEachTextLine(*bytes, kMaxText, [&](std::string_view l) {
       line.assign(l);

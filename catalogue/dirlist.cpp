@@ -27,11 +27,19 @@ std::uint64_t HashOf(std::string_view text) {
   return h;
 }
 
-// Slot of a hash in a table of 2^k slots: the high bits of a multiplied
-// hash, so that texts alike in their last characters spread as well.
-std::size_t SlotOf(std::uint64_t hash, std::size_t slots) {
-  return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >>
-                                  (64 - std::countr_zero(slots)));
+// The hash well mixed (the finaliser of splitmix64): the polynomial hash
+// of texts alike but in their last characters differs in its low bits
+// only. The slot comes from the high bits, the tag from the low ones.
+std::uint64_t Mixed(std::uint64_t h) {
+  h ^= h >> 30;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 27;
+  h *= 0x94D049BB133111EBull;
+  return h ^ (h >> 31);
+}
+
+std::size_t SlotOf(std::uint64_t mixed, std::size_t slots) {
+  return static_cast<std::size_t>(mixed >> (64 - std::countr_zero(slots)));
 }
 
 }  // namespace
@@ -102,16 +110,17 @@ std::string_view DirListIndex::Text(const Slot& s) const {
 
 namespace {
 
-std::array<std::uint8_t, 3> TagOf(std::uint64_t hash) {
-  return {static_cast<std::uint8_t>(hash >> 40),
-          static_cast<std::uint8_t>(hash >> 48),
-          static_cast<std::uint8_t>(hash >> 56)};
+std::array<std::uint8_t, 3> TagOf(std::uint64_t mixed) {
+  return {static_cast<std::uint8_t>(mixed),
+          static_cast<std::uint8_t>(mixed >> 8),
+          static_cast<std::uint8_t>(mixed >> 16)};
 }
 
 }  // namespace
 
 bool DirListIndex::Holds(std::string_view text, std::uint64_t hash) const {
   if (slots_.empty()) return false;
+  hash = Mixed(hash);
   const auto tag = TagOf(hash);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = SlotOf(hash, slots_.size());; i = (i + 1) & mask) {
@@ -124,6 +133,7 @@ bool DirListIndex::Holds(std::string_view text, std::uint64_t hash) const {
 }
 
 void DirListIndex::Insert(Slot slot, std::uint64_t hash) {
+  hash = Mixed(hash);
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = SlotOf(hash, slots_.size());
   while (slots_[i].length != 0) i = (i + 1) & mask;
@@ -141,7 +151,7 @@ void DirListIndex::Remember(std::size_t offset, std::size_t length,
                             std::uint64_t hash) {
   if ((count_ + 1) * 2 > slots_.size())
     Grow(slots_.empty() ? 1024 : slots_.size() * 2);
-  const auto tag = TagOf(hash);
+  const auto tag = TagOf(Mixed(hash));
   Slot s;
   s.offset = static_cast<std::uint32_t>(offset);
   s.length = static_cast<std::uint8_t>(length);
@@ -163,6 +173,10 @@ bool DirListIndex::Knows(std::string_view candidate) const {
       return true;
   }
   return false;
+}
+
+void DirListIndex::ReserveAppends(std::size_t bytes) {
+  appended_.reserve(bytes);
 }
 
 void DirListIndex::Append(std::string_view line) {

@@ -70,6 +70,9 @@ class DirListIndex {
   // the second character on). Stored lines of fewer than two characters
   // never match.
   bool Knows(std::string_view candidate) const;
+  // Room for this many bytes of appended lines: space that is never
+  // written to costs no memory, and the appends then copy nothing.
+  void ReserveAppends(std::size_t bytes);
   // Take line as an entry to be appended; it is known from now on.
   void Append(std::string_view line);
   // Write the lines appended since the last Close, each with CR LF, at
