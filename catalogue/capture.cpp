@@ -248,11 +248,30 @@ void ProcessCapture(Context& ctx) {
     // The new entries are at most about as long as the lines they came
     // from plus their directory.
     list.ReserveAppends(bytes->size() + bytes->size() / 2);
+    // Each line is looked at a few lines after the DirList's slots for it
+    // were fetched ahead (guessed as an entry under the current
+    // directory), so that the lookups do not wait for memory one by one.
+    constexpr std::size_t kAhead = 8;
+    std::array<std::string_view, kAhead> ahead;
+    std::size_t first = 0, held = 0;
     std::string line;
-    ForEachTextLine(*bytes, kMaxText, [&](std::string_view l) {
+    auto take = [&](std::string_view l) {
       line.assign(l);
       cap.Line(line);
+    };
+    ForEachTextLine(*bytes, kMaxText, [&](std::string_view l) {
+      std::string_view entry =
+          l.substr(std::min(l.find_first_not_of(' '), l.size()));
+      list.Prefetch(cap.currentDir, entry);
+      if (held < kAhead) {
+        ahead[(first + held++) % kAhead] = l;
+        return;
+      }
+      take(ahead[first]);
+      ahead[first] = l;
+      first = (first + 1) % kAhead;
     });
+    for (std::size_t i = 0; i < held; ++i) take(ahead[(first + i) % kAhead]);
   }
 
   // Everything the capture found goes out at the end, the save file last:

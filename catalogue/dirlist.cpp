@@ -91,15 +91,34 @@ DirListIndex::DirListIndex(const DosFs& fs, std::string path)
   std::size_t lines = 0;
   for (char c : file_) lines += c == '\n' || c == '\r';
   Grow(std::bit_ceil(std::max<std::size_t>(1024, (lines + 1) * 2)));
+  // The lines go in in small batches, their slots fetched ahead: the
+  // table is far larger than any cache, and each probe would otherwise
+  // wait for memory in turn.
+  struct Pending {
+    std::string_view text;
+    std::uint64_t hash;
+  };
+  constexpr std::size_t kBatch = 16;
+  Pending batch[kBatch];
+  std::size_t held = 0;
+  auto take = [&] {
+    for (std::size_t i = 0; i < held; ++i)
+      if (!Holds(batch[i].text, batch[i].hash))
+        Remember(std::size_t(batch[i].text.data() - file_.data()),
+                 batch[i].text.size(), batch[i].hash);
+    held = 0;
+  };
   ForEachTextLine(file_, kMaxText, [&](std::string_view line) {
     // A line of one character or an empty one is no entry: it matches
     // nothing (else it would make every later file of the station known).
     if (line.size() < 2) return;
     const std::string_view text = line.substr(1);
     const std::uint64_t hash = HashOf(text);
-    if (!Holds(text, hash))
-      Remember(std::size_t(text.data() - file_.data()), text.size(), hash);
+    __builtin_prefetch(&slots_[SlotOf(Mixed(hash), slots_.size())]);
+    batch[held++] = {text, hash};
+    if (held == kBatch) take();
   });
+  take();
 }
 
 std::string_view DirListIndex::Text(const Slot& s) const {
@@ -173,6 +192,20 @@ bool DirListIndex::Knows(std::string_view candidate) const {
       return true;
   }
   return false;
+}
+
+void DirListIndex::Prefetch(std::string_view dir,
+                            std::string_view entry) const {
+  if (count_ == 0) return;
+  std::uint64_t h = kHashSeed;
+  std::size_t k = 0;
+  for (std::string_view part : {dir, entry})
+    for (char c : part) {
+      h = Extend(h, c);
+      if (++k >= lengths_.size()) return;
+      if (lengths_[k])
+        __builtin_prefetch(&slots_[SlotOf(Mixed(h), slots_.size())]);
+    }
 }
 
 void DirListIndex::ReserveAppends(std::size_t bytes) {

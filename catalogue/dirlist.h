@@ -70,6 +70,10 @@ class DirListIndex {
   // the second character on). Stored lines of fewer than two characters
   // never match.
   bool Knows(std::string_view candidate) const;
+  // Fetch ahead the slots that Knows would probe for a candidate whose
+  // text (from its second character) begins with dir followed by entry;
+  // a guess that turns out wrong costs only the fetch.
+  void Prefetch(std::string_view dir, std::string_view entry) const;
   // Room for this many bytes of appended lines: space that is never
   // written to costs no memory, and the appends then copy nothing.
   void ReserveAppends(std::size_t bytes);
