@@ -239,7 +239,7 @@ void RescanCapture(Context& ctx, const std::string& hauler,
       file(l, ShortenLeft(l, 29), Sub(l, 1, 12));
     if (Sub(l, 13, 15) == "Dir")
       dir(TrimPath(cur + NormaliseDir(Sub(l, 1, 12))));
-    if (listed({22, 26, 28, 32, 38}, 13, 38, {24, 27, 33, 36}))
+    if (listed({22, 26, 28, 32, 38}, 13, 37, {24, 27, 33, 36}))
       file(Sub(l, 1, 38), Sub(l, 1, 38), Sub(l, 1, 12));
     if (l.size() > 40) {
       if (Sub(l, 53, 55) == "Dir")
@@ -252,7 +252,7 @@ void RescanCapture(Context& ctx, const std::string& hauler,
     if (!cur.empty() && IsNumber(Pick(l, {25, 27, 28, 30})) && l.size() > 28 &&
         Pick(l, {26, 29}) == "--") {
       l.erase(0, l.find_first_not_of(' '));
-      file(l, Sub(l, 2, 31), Sub(l, 3, 14));
+      file(l, Sub(l, 1, 31), Sub(l, 1, 12));
     }
   }
   ctx.fs.Delete(save);

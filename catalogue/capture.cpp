@@ -2,6 +2,7 @@
 // two panes, the directory checks and the new-files notice.
 #include "catalogue/capture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
