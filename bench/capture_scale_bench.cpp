@@ -6,7 +6,7 @@
 // The cost of 4,000 against that of 400 shows whether the check grows
 // with the profile.
 //
-// Capture/1000000 against Floor/1000000: a save file of 1,000,000 layout A
+// CaptureAgainstFloor/1000000: a save file of 1,000,000 layout A
 // entries and a DirList that knows every second one. The floor is the
 // plain program that reads both files, looks every entry up in a hash set
 // of the listed texts and appends the new lines in one write; both must
@@ -227,38 +227,50 @@ const EntryCase& EntryFiles() {
   return c;
 }
 
-void MeasureEntries(benchmark::State& state, bool floor) {
+// One run of the capture or the floor on fresh files; its seconds.
+double RunEntries(bool floor, std::string* listAfter) {
   const EntryCase& c = EntryFiles();
+  auto w = std::make_unique<TestWorld>();
+  w->unattended();
+  w->ctx.profile.call = "BENCH";
+  w->ctx.profile.slot[3] = "MY";
+  w->ctx.profile.slot[6] = "NEE";
+  w->tree.writeLines("HAULER/BENCH.KXM", {"KX", kSep, "\\", "FILES", kSep});
+  WriteFile(w->tree.host("HAULER/BENCH.STP"), c.saveFile);
+  WriteFile(w->tree.host("HAULER/BENCH.DIR"), c.dirList);
+  auto t0 = std::chrono::steady_clock::now();
+  if (floor)
+    Floor(w->tree.host("HAULER/BENCH.STP"), w->tree.host("HAULER/BENCH.DIR"));
+  else
+    ProcessCapture(w->ctx);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0)
+          .count();
+  *listAfter = w->tree.read("HAULER/BENCH.DIR");
+  return seconds;
+}
+
+// The capture and the floor in turn, each iteration one of each, so that
+// a machine that gets busier or quieter meets both alike. The time shown
+// is that of the capture; the floor's is in the counters.
+void MeasureEntries(benchmark::State& state) {
   EntryResults& r = Entries();
-  r.inputBytes = long(c.saveFile.size() + c.dirList.size());
-  double total = 0;
+  r.inputBytes =
+      long(EntryFiles().saveFile.size() + EntryFiles().dirList.size());
+  double capture = 0, floor = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto w = std::make_unique<TestWorld>();
-    w->unattended();
-    w->ctx.profile.call = "BENCH";
-    w->ctx.profile.slot[3] = "MY";
-    w->ctx.profile.slot[6] = "NEE";
-    w->tree.writeLines("HAULER/BENCH.KXM", {"KX", kSep, "\\", "FILES", kSep});
-    WriteFile(w->tree.host("HAULER/BENCH.STP"), c.saveFile);
-    WriteFile(w->tree.host("HAULER/BENCH.DIR"), c.dirList);
-    state.ResumeTiming();
-    auto t0 = std::chrono::steady_clock::now();
-    if (floor)
-      Floor(w->tree.host("HAULER/BENCH.STP"), w->tree.host("HAULER/BENCH.DIR"));
-    else
-      ProcessCapture(w->ctx);
-    total +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0)
-            .count();
-    state.PauseTiming();
-    (floor ? r.floorList : r.captureList) = w->tree.read("HAULER/BENCH.DIR");
-    w.reset();
+    floor += RunEntries(true, &r.floorList);
+    const double c = RunEntries(false, &r.captureList);
+    capture += c;
+    state.SetIterationTime(c);
     state.ResumeTiming();
   }
-  (floor ? r.floorSeconds : r.captureSeconds) =
-      total / double(state.iterations());
-  state.counters["entries"] = double(kEntries);
+  const double n = double(state.iterations());
+  r.captureSeconds = capture / n;
+  r.floorSeconds = floor / n;
+  state.counters["floor_ms"] = r.floorSeconds * 1e3;
+  state.counters["ratio"] = r.captureSeconds / r.floorSeconds;
 }
 
 // ---- peak memory, each run in a process of its own ----
@@ -324,17 +336,11 @@ void RegisterCaptureScale() {
         ->UseRealTime();
   }
   benchmark::RegisterBenchmark(
-      ("Capture/" + std::to_string(kEntries)).c_str(),
-      [](benchmark::State& s) { MeasureEntries(s, false); })
+      ("CaptureAgainstFloor/" + std::to_string(kEntries)).c_str(),
+      [](benchmark::State& s) { MeasureEntries(s); })
       ->Unit(benchmark::kMillisecond)
-      ->UseRealTime()
-      ->Iterations(3);
-  benchmark::RegisterBenchmark(
-      ("Floor/" + std::to_string(kEntries)).c_str(),
-      [](benchmark::State& s) { MeasureEntries(s, true); })
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime()
-      ->Iterations(3);
+      ->UseManualTime()
+      ->Iterations(5);
 }
 
 bool ReportCaptureScale() {

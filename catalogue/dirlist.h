@@ -110,7 +110,8 @@ class DirListIndex {
 
 // Whether the candidate line (mark plus text) counts as already listed.
 bool IsKnownEntry(const DirListIndex& list, std::string_view candidate);
-// Append the candidate line to the DirList (which must exist).
+// Append the candidate line to the DirList (which must exist) when the
+// list is closed; it counts as listed at once.
 void AppendEntry(DirListIndex& list, std::string_view candidate);
 
 }  // namespace hauler
