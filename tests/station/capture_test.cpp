@@ -221,6 +221,30 @@ INSTANTIATE_TEST_SUITE_P(
                    {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CaptureTest, LongListingsUnderChangingHeadersKeepTheirOrder) {
+  // More lines than the capture looks ahead, with the directory changing
+  // between them: every entry under the header before it, in file order.
+  CaptureWorld w;
+  std::vector<std::string> save, expected;
+  for (const std::string dir : {"ONE", "TWO", "THREE"}) {
+    save.push_back(Header("\\" + dir + "\\*.*"));
+    for (int i = 0; i < 7; ++i) {
+      const std::string line = LineA(dir + IntToText(i) + ".ZIP", "1");
+      save.push_back(line);
+      expected.push_back(" \\" + dir + "\\" + line);
+    }
+    save.push_back(kBytesFree);
+  }
+  save.push_back("C:\\FOUR:");
+  for (int i = 0; i < 3; ++i) {
+    save.push_back(LineC("C" + IntToText(i) + ".TXT", "5"));
+    expected.push_back(" C:\\FOUR\\" + LeftTrimmed(save.back()));
+  }
+  w.Save(save);
+  w.Run(false);
+  EXPECT_EQ(w.dirList(), expected);
+}
+
 TEST(CaptureTest, NoSaveFileTouchesNothing) {
   CaptureWorld w;
   auto before = w.con.screen.version();
