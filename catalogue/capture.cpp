@@ -133,13 +133,13 @@ struct Capture {
     candidate += currentDir;
     candidate += entry;
     if (candidate.size() > kMaxText) candidate.resize(kMaxText);
-    if (IsKnownEntry(list, candidate)) {
+    // The known-entry test, and the append of a new entry, in one.
+    if (list.KnowsOrAppends(candidate)) {
       screen().Write("  ");
       screen().WriteLn(knownEcho);
       return;
     }
     ++newCount;
-    AppendEntry(list, candidate);
     screen().Write("  ");
     screen().WriteLn(newEcho);
     saveRow = screen().WhereY();

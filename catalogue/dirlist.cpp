@@ -208,6 +208,33 @@ void DirListIndex::Prefetch(std::string_view dir,
     }
 }
 
+bool DirListIndex::KnowsOrAppends(std::string_view candidate) {
+  // Knows and Append in one: the hash of the whole text, which the lookup
+  // computes on its way, is the one the new entry is stored under.
+  std::uint64_t h = kHashSeed;
+  if (candidate.size() >= 2) {
+    const std::string_view text = candidate.substr(1);
+    for (std::size_t k = 1; k <= text.size(); ++k) {
+      h = Extend(h, text[k - 1]);
+      if (count_ != 0 && k < lengths_.size() && lengths_[k] &&
+          Holds(text.substr(0, k), h))
+        return true;
+    }
+  }
+  if (candidate.size() < 2 || candidate.size() > kMaxText) {
+    Append(candidate);
+    return false;
+  }
+  const std::size_t at = file_.size() + appended_.size();
+  if (at + candidate.size() + 2 > UINT32_MAX)
+    throw IoError(kDosWriteError, path_, "too large: " + path_);
+  appended_.append(candidate);
+  appended_.append("\r\n");
+  // No stored text equals it: one would have been found above.
+  Remember(at + 1, candidate.size() - 1, h);
+  return false;
+}
+
 void DirListIndex::ReserveAppends(std::size_t bytes) {
   appended_.reserve(bytes);
 }

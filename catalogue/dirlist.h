@@ -70,6 +70,8 @@ class DirListIndex {
   // the second character on). Stored lines of fewer than two characters
   // never match.
   bool Knows(std::string_view candidate) const;
+  // Knows(candidate); when it is not known, Append(candidate) as well.
+  bool KnowsOrAppends(std::string_view candidate);
   // Fetch ahead the slots that Knows would probe for a candidate whose
   // text (from its second character) begins with dir followed by entry;
   // a guess that turns out wrong costs only the fetch.

@@ -152,6 +152,36 @@ TEST(DirListIndexTest, AppendsAreKnownAtOnceAndWrittenAtClose) {
             " \\LAST.ZIP 4\r\n");
 }
 
+TEST(DirListIndexTest, KnowsOrAppendsIsKnowsThenAppend) {
+  const std::vector<std::string> candidates = {" \\A.ZIP 1",
+                                               " \\A.ZIP 1 more",
+                                               " \\B.ZIP",
+                                               " \\A.ZIP",
+                                               "+\\B.ZIP 2",
+                                               " ",
+                                               "",
+                                               " " + std::string(300, 'L'),
+                                               " " + std::string(260, 'L'),
+                                               " \\C",
+                                               " \\B.ZIP"};
+  for (const std::string& stored :
+       {std::string(), std::string("+\\OLD 1\r\n")}) {
+    TestWorld w;
+    w.tree.write("HAULER/ONE.DIR", stored);
+    w.tree.write("HAULER/TWO.DIR", stored);
+    DirListIndex one(w.fs, "C:\\HAULER\\ONE.DIR");
+    DirListIndex two(w.fs, "C:\\HAULER\\TWO.DIR");
+    for (const std::string& c : candidates) {
+      const bool known = IsKnownEntry(one, c);
+      if (!known) AppendEntry(one, c);
+      EXPECT_EQ(two.KnowsOrAppends(c), known) << "'" << c << "'";
+    }
+    one.Close();
+    two.Close();
+    EXPECT_EQ(w.tree.read("HAULER/TWO.DIR"), w.tree.read("HAULER/ONE.DIR"));
+  }
+}
+
 TEST(DirListIndexTest, AppendEndsALastLineWithoutLineEnd) {
   TestWorld w;
   w.tree.write("HAULER/NOCALL.DIR", "+\\OLD.ZIP 1");
