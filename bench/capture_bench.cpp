@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/capture_scale.h"
 #include "catalogue/capture.h"
 #include "catalogue/messages.h"
 #include "support/fixture.h"
@@ -238,7 +239,7 @@ void RescanCapture(Context& ctx, const std::string& hauler,
       file(l, ShortenLeft(l, 29), Sub(l, 1, 12));
     if (Sub(l, 13, 15) == "Dir")
       dir(TrimPath(cur + NormaliseDir(Sub(l, 1, 12))));
-    if (listed({22, 26, 28, 32, 38}, 13, 38, {24, 27, 33, 36}))
+    if (listed({22, 26, 28, 32, 38}, 13, 37, {24, 27, 33, 36}))
       file(Sub(l, 1, 38), Sub(l, 1, 38), Sub(l, 1, 12));
     if (l.size() > 40) {
       if (Sub(l, 53, 55) == "Dir")
@@ -251,7 +252,7 @@ void RescanCapture(Context& ctx, const std::string& hauler,
     if (!cur.empty() && IsNumber(Pick(l, {25, 27, 28, 30})) && l.size() > 28 &&
         Pick(l, {26, 29}) == "--") {
       l.erase(0, l.find_first_not_of(' '));
-      file(l, Sub(l, 2, 31), Sub(l, 3, 14));
+      file(l, Sub(l, 1, 31), Sub(l, 1, 12));
     }
   }
   ctx.fs.Delete(save);
@@ -271,14 +272,13 @@ struct Run {
   explicit Run(const Catalogue& c) {
     w.unattended();
     w.ctx.profile.call = "BENCH";
+    w.ctx.profile.slot[3] = "MY";
+    w.ctx.profile.slot[6] = "NEE";
     w.tree.writeLines("HAULER/BENCH.STP", c.saveFile);
     w.tree.writeLines("HAULER/BENCH.DIR", c.dirList);
     w.tree.writeLines("HAULER/BENCH.KXM", c.profile);
   }
-  void Indexed() {
-    ProcessCapture(w.ctx, false, "C:\\HAULER\\", "C:\\REM\\", "MY", "BENCH",
-                   false);
-  }
+  void Indexed() { ProcessCapture(w.ctx); }
   void Rescan() { RescanCapture(w.ctx, "C:\\HAULER\\", "C:\\REM\\", "BENCH"); }
   std::string dirList() const { return w.tree.read("HAULER/BENCH.DIR"); }
 };
@@ -325,6 +325,7 @@ void Measure(benchmark::State& state, Results& r, long n, bool rescan) {
 
 int main(int argc, char** argv) {
   using namespace hauler;
+  if (int code = bench::CaptureOnce(argc, argv); code >= 0) return code;
   Results r;
   const std::vector<long> sizes = {1000, 10000, 100000};
   const std::vector<long> rescanSizes = {1000, 10000};
@@ -343,6 +344,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(n >= 10000 ? 1 : 3);
+
+  bench::RegisterCaptureScale();
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
@@ -375,5 +378,6 @@ int main(int argc, char** argv) {
                   "-", idx * 1e6 / double(n), "-");
     }
   }
-  return allSame ? 0 : 1;
+  const bool scaleRight = bench::ReportCaptureScale();
+  return allSame && scaleRight ? 0 : 1;
 }

@@ -2,12 +2,15 @@
 // two panes, the directory checks and the new-files notice.
 #include "catalogue/capture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "catalogue/dirlist.h"
 #include "catalogue/messages.h"
+#include "profiles/pass_shared.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -66,25 +69,18 @@ bool IsListedFile(std::string_view line,
 
 // The state of one capture run.
 struct Capture {
-  Capture(Context& c, bool sysopFlag, std::string_view profile,
-          std::string_view messages, std::string_view to,
-          std::string_view station, bool shown, DirListIndex& known)
-      : ctx(c),
-        sysop(sysopFlag),
-        profileDir(profile),
-        messageDir(messages),
-        addressee(to),
-        call(station),
-        interactive(shown),
-        list(known) {}
+  Capture(Context& c, bool shown, DirListIndex& known)
+      : ctx(c), interactive(shown), list(known) {}
 
   Context& ctx;
-  bool sysop;
-  std::string profileDir, messageDir, addressee, call;
   bool interactive;
   DirListIndex& list;
+  // Every remote directory met, in the order of the listing; checked
+  // against the profile together at the end.
+  std::vector<std::string> directories;
 
   std::string currentDir;
+  std::string candidate;
   bool inCatalogue = false;
   long newCount = 0;
   int saveRow = 1, newRow = 1;
@@ -102,9 +98,7 @@ struct Capture {
     if (interactive) StatusLine(ctx.con, text);
   }
 
-  void CheckDirectory(std::string_view dir) {
-    CheckNewDirectory(ctx, sysop, profileDir, messageDir, dir, addressee, call);
-  }
+  void CheckDirectory(std::string_view dir) { directories.emplace_back(dir); }
 
   void CatalogueHeader(std::string_view line, std::size_t i) {
     inCatalogue = true;
@@ -134,14 +128,20 @@ struct Capture {
 
   void FileEntry(std::string_view entry, std::string_view knownEcho,
                  std::string_view newEcho, std::string_view nameField) {
-    std::string candidate = Cut(" " + currentDir + std::string(entry));
-    if (IsKnownEntry(list, candidate)) {
-      screen().WriteLn("  " + std::string(knownEcho));
+    // One buffer for the candidates of the whole capture.
+    candidate.assign(1, ' ');
+    candidate += currentDir;
+    candidate += entry;
+    if (candidate.size() > kMaxText) candidate.resize(kMaxText);
+    // The known-entry test, and the append of a new entry, in one.
+    if (list.KnowsOrAppends(candidate)) {
+      screen().Write("  ");
+      screen().WriteLn(knownEcho);
       return;
     }
     ++newCount;
-    AppendEntry(list, candidate);
-    screen().WriteLn("  " + std::string(newEcho));
+    screen().Write("  ");
+    screen().WriteLn(newEcho);
     saveRow = screen().WhereY();
     screen().Window(kNewPane.x1, kNewPane.y1, kNewPane.x2, kNewPane.y2);
     screen().GotoXY(1, newRow);
@@ -157,7 +157,7 @@ struct Capture {
     ToSavePane();
   }
 
-  void Line(std::string line) {
+  void Line(std::string& line) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     std::string_view l = line;
 
@@ -174,7 +174,9 @@ struct Capture {
 
     // Layout B, first column and second column.
     if (Cols(l, 13, 15) == "Dir") DirectoryEntry(Cols(l, 1, 12), true);
-    if (IsListedFile(l, {22, 26, 28, 32, 38}, 13, 38, {24, 27, 33, 36})) {
+    // A one-column line is 38 characters once its trailing blanks are
+    // gone: it needs 38, not more.
+    if (IsListedFile(l, {22, 26, 28, 32, 38}, 13, 37, {24, 27, 33, 36})) {
       std::string_view e = Cols(l, 1, 38);
       FileEntry(e, e, e, Cols(l, 1, 12));
     }
@@ -197,7 +199,7 @@ struct Capture {
       std::size_t lead = line.find_first_not_of(' ');
       line.erase(0, lead);
       std::string_view e = line;
-      FileEntry(e, Cols(e, 1, 31), Cols(e, 2, 31), Cols(e, 3, 14));
+      FileEntry(e, Cols(e, 1, 31), Cols(e, 1, 31), Cols(e, 1, 12));
     }
   }
 };
@@ -213,14 +215,14 @@ std::string TrimPath(std::string_view path) {
   return p;
 }
 
-void ProcessCapture(Context& ctx, bool sysop, std::string_view haulerDir,
-                    std::string_view remDir, std::string_view addressee,
-                    std::string_view call, bool interactive) {
-  const std::string savePath =
-      std::string(haulerDir) + std::string(call) + ".STP";
+void ProcessCapture(Context& ctx) {
+  const StationProfile& p = ctx.profile;
+  const std::string& haulerDir = ctx.home.haulerDir;
+  const std::string savePath = haulerDir + p.call + ".STP";
   auto found = ctx.fs.FindFirst(savePath, 0);
   if (!found) return;
 
+  const bool interactive = ctx.interactive;
   Console& con = ctx.con;
   if (interactive) {
     MenuScreen(con, 3);
@@ -233,22 +235,64 @@ void ProcessCapture(Context& ctx, bool sysop, std::string_view haulerDir,
 
   // A DOS search reports names in upper case.
   const std::string station = UpperText(BaseName8(found->name));
-  const std::string dirListPath = std::string(haulerDir) + station + ".DIR";
+  const std::string dirListPath = haulerDir + station + ".DIR";
   EnsureFileExists(ctx.fs, dirListPath);
 
   DirListIndex list(ctx.fs, dirListPath);
-  Capture cap(ctx, sysop, haulerDir, remDir, addressee, call, interactive,
-              list);
+  Capture cap(ctx, interactive, list);
   cap.ToSavePane();
-  for (auto& line : ctx.fs.ReadLines(savePath)) cap.Line(std::move(line));
+  {
+    // The save file is read whole and walked line by line in place.
+    auto bytes = ctx.fs.ReadBytes(savePath);
+    if (!bytes)
+      throw IoError(kDosFileNotFound, savePath, "cannot open " + savePath);
+    // The new entries are at most about as long as the lines they came
+    // from plus their directory.
+    list.ReserveAppends(bytes->size() + bytes->size() / 2);
+    // Each line is looked at a few lines after the DirList's slots for it
+    // were fetched ahead (guessed as an entry under the current
+    // directory), so that the lookups do not wait for memory one by one.
+    constexpr std::size_t kAhead = 8;
+    std::array<std::string_view, kAhead> ahead;
+    std::size_t first = 0, held = 0;
+    std::string line;
+    auto take = [&](std::string_view l) {
+      line.assign(l);
+      cap.Line(line);
+    };
+    ForEachTextLine(*bytes, kMaxText, [&](std::string_view l) {
+      std::string_view entry =
+          l.substr(std::min(l.find_first_not_of(' '), l.size()));
+      list.Prefetch(cap.currentDir, entry);
+      if (held < kAhead) {
+        ahead[(first + held++) % kAhead] = l;
+        return;
+      }
+      take(ahead[first]);
+      ahead[first] = l;
+      first = (first + 1) % kAhead;
+    });
+    for (std::size_t i = 0; i < held; ++i) take(ahead[(first + i) % kAhead]);
+  }
+
+  // Everything the capture found goes out at the end, the save file last:
+  // an interrupted capture is done again from the start and loses
+  // nothing. The new directories first (profile copy, their messages,
+  // the profile), then the new-files message, then the new entries of the
+  // DirList, and only then the save file goes.
+  const std::string addressee = MessageAddressee(ctx);
+  CheckNewDirectories(ctx, p.sysop, haulerDir, ctx.home.remDir, cap.directories,
+                      addressee, p.call);
+  const std::string notice = "Er zijn " + IntToText(cap.newCount) +
+                             " nieuwe File(s) bij " + station + ".";
+  if (cap.newCount != 0)
+    SendSystemMessage(ctx, notice, ctx.home.remDir + addressee);
   list.Close();
 
   if (interactive) StatusLine(con, "Wissen Save File..");
   con.Delay(1000);
   ctx.fs.Delete(savePath);
 
-  const std::string notice = "Er zijn " + IntToText(cap.newCount) +
-                             " nieuwe File(s) bij " + station + ".";
   if (!interactive) {
     CloseWindow(con);
     CloseWindow(con);
@@ -262,9 +306,6 @@ void ProcessCapture(Context& ctx, bool sysop, std::string_view haulerDir,
       CloseWindow(con);
     }
   }
-  if (cap.newCount != 0)
-    SendSystemMessage(ctx, notice,
-                      std::string(remDir) + std::string(addressee));
 }
 
 }  // namespace hauler

@@ -13,12 +13,11 @@ namespace hauler {
 // (ending in ".") become empty.
 std::string TrimPath(std::string_view path);
 
-// Reads haulerDir + call + ".STP" (when it exists) into the station's
+// Reads HAULERDIR + call + ".STP" (when it exists) into the station's
 // DirList, shows known and new files in two panes, checks every remote
-// directory against the profile, deletes the save file and reports the
-// number of new files.
-void ProcessCapture(Context& ctx, bool sysop, std::string_view haulerDir,
-                    std::string_view remDir, std::string_view addressee,
-                    std::string_view call, bool interactive);
+// directory against the profile, reports the number of new files to the
+// station's message addressee and deletes the save file. Works on the
+// loaded profile (its call and sysop flag) and the run's home directories.
+void ProcessCapture(Context& ctx);
 
 }  // namespace hauler

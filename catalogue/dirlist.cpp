@@ -1,12 +1,10 @@
 // The remote directory list <CALL>.DIR.
 #include "catalogue/dirlist.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <array>
 #include <bit>
-#include <cerrno>
-#include <cstring>
+#include <climits>
+#include <cstdint>
 
 #include "util/text.h"
 
@@ -29,16 +27,19 @@ std::uint64_t HashOf(std::string_view text) {
   return h;
 }
 
-// Slot of a hash in a table of 2^k slots: the high bits of a multiplied
-// hash, so that texts alike in their last characters spread as well.
-std::size_t SlotOf(std::uint64_t hash, std::size_t slots) {
-  return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >>
-                                  (64 - std::countr_zero(slots)));
+// The hash well mixed (the finaliser of splitmix64): the polynomial hash
+// of texts alike but in their last characters differs in its low bits
+// only. The slot comes from the high bits, the tag from the low ones.
+std::uint64_t Mixed(std::uint64_t h) {
+  h ^= h >> 30;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 27;
+  h *= 0x94D049BB133111EBull;
+  return h ^ (h >> 31);
 }
 
-[[noreturn]] void WriteFailed(const std::string& path, int err) {
-  throw IoError(kDosWriteError, path,
-                "cannot write " + path + ": " + std::strerror(err));
+std::size_t SlotOf(std::uint64_t mixed, std::size_t slots) {
+  return static_cast<std::size_t>(mixed >> (64 - std::countr_zero(slots)));
 }
 
 }  // namespace
@@ -81,37 +82,104 @@ std::int32_t EntrySize(std::string_view line) {
 DirListIndex::DirListIndex(const DosFs& fs, std::string path)
     : fs_(fs), path_(std::move(path)) {
   if (!fs_.FileExists(path_)) return;
-  for (const auto& line : fs_.ReadLines(path_)) Remember(line);
+  auto bytes = fs_.ReadBytes(path_);
+  if (!bytes) throw IoError(kDosFileNotFound, path_, "cannot open " + path_);
+  if (bytes->size() > UINT32_MAX)
+    throw IoError(kDosReadError, path_, "too large: " + path_);
+  file_ = std::move(*bytes);
+  // Room for every line at half load, so that reading grows nothing.
+  std::size_t lines = 0;
+  for (char c : file_) lines += c == '\n' || c == '\r';
+  Grow(std::bit_ceil(std::max<std::size_t>(1024, (lines + 1) * 2)));
+  // The lines go in in small batches, their slots fetched ahead: the
+  // table is far larger than any cache, and each probe would otherwise
+  // wait for memory in turn.
+  struct Pending {
+    std::string_view text;
+    std::uint64_t hash;
+  };
+  constexpr std::size_t kBatch = 16;
+  Pending batch[kBatch];
+  std::size_t held = 0;
+  auto take = [&] {
+    for (std::size_t i = 0; i < held; ++i)
+      if (!Holds(batch[i].text, batch[i].hash))
+        Remember(std::size_t(batch[i].text.data() - file_.data()),
+                 batch[i].text.size(), batch[i].hash);
+    held = 0;
+  };
+  ForEachTextLine(file_, kMaxText, [&](std::string_view line) {
+    // A line of one character or an empty one is no entry: it matches
+    // nothing (else it would make every later file of the station known).
+    if (line.size() < 2) return;
+    const std::string_view text = line.substr(1);
+    const std::uint64_t hash = HashOf(text);
+    __builtin_prefetch(&slots_[SlotOf(Mixed(hash), slots_.size())]);
+    batch[held++] = {text, hash};
+    if (held == kBatch) take();
+  });
+  take();
 }
 
-DirListIndex::~DirListIndex() {
-  if (fd_ >= 0) ::close(fd_);
+std::string_view DirListIndex::Text(const Slot& s) const {
+  const std::string_view file = file_;
+  if (s.offset < file.size()) return file.substr(s.offset, s.length);
+  return std::string_view(appended_).substr(s.offset - file.size(), s.length);
 }
+
+namespace {
+
+std::array<std::uint8_t, 3> TagOf(std::uint64_t mixed) {
+  return {static_cast<std::uint8_t>(mixed),
+          static_cast<std::uint8_t>(mixed >> 8),
+          static_cast<std::uint8_t>(mixed >> 16)};
+}
+
+}  // namespace
 
 bool DirListIndex::Holds(std::string_view text, std::uint64_t hash) const {
   if (slots_.empty()) return false;
+  hash = Mixed(hash);
+  const auto tag = TagOf(hash);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = SlotOf(hash, slots_.size());; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
     if (s.length == 0) return false;
-    if (s.hash == hash && s.length == text.size() &&
-        arena_.compare(s.offset, s.length, text) == 0)
+    if (s.length == text.size() && s.tag[0] == tag[0] && s.tag[1] == tag[1] &&
+        s.tag[2] == tag[2] && Text(s) == text)
       return true;
   }
 }
 
-void DirListIndex::Insert(Slot slot) {
+void DirListIndex::Insert(Slot slot, std::uint64_t hash) {
+  hash = Mixed(hash);
   const std::size_t mask = slots_.size() - 1;
-  std::size_t i = SlotOf(slot.hash, slots_.size());
+  std::size_t i = SlotOf(hash, slots_.size());
   while (slots_[i].length != 0) i = (i + 1) & mask;
   slots_[i] = slot;
 }
 
-void DirListIndex::Grow() {
+void DirListIndex::Grow(std::size_t slots) {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+  slots_.assign(slots, Slot{});
   for (const Slot& s : old)
-    if (s.length != 0) Insert(s);
+    if (s.length != 0) Insert(s, HashOf(Text(s)));
+}
+
+void DirListIndex::Remember(std::size_t offset, std::size_t length,
+                            std::uint64_t hash) {
+  if ((count_ + 1) * 2 > slots_.size())
+    Grow(slots_.empty() ? 1024 : slots_.size() * 2);
+  const auto tag = TagOf(Mixed(hash));
+  Slot s;
+  s.offset = static_cast<std::uint32_t>(offset);
+  s.length = static_cast<std::uint8_t>(length);
+  s.tag[0] = tag[0];
+  s.tag[1] = tag[1];
+  s.tag[2] = tag[2];
+  Insert(s, hash);
+  lengths_[length] = true;
+  ++count_;
 }
 
 bool DirListIndex::Knows(std::string_view candidate) const {
@@ -126,54 +194,72 @@ bool DirListIndex::Knows(std::string_view candidate) const {
   return false;
 }
 
-void DirListIndex::Remember(std::string_view line) {
-  // A line of one character or an empty one is no entry: it matches
-  // nothing (else it would make every later file of the station known).
-  if (line.size() < 2) return;
-  std::string_view text = line.substr(0, kMaxText).substr(1);
-  const std::uint64_t hash = HashOf(text);
-  if (Holds(text, hash)) return;
-  if ((count_ + 1) * 2 > slots_.size()) Grow();
-  Insert(Slot{hash, static_cast<std::uint32_t>(arena_.size()),
-              static_cast<std::uint32_t>(text.size())});
-  arena_.append(text);
-  lengths_[text.size()] = true;
-  ++count_;
+void DirListIndex::Prefetch(std::string_view dir,
+                            std::string_view entry) const {
+  if (count_ == 0) return;
+  std::uint64_t h = kHashSeed;
+  std::size_t k = 0;
+  for (std::string_view part : {dir, entry})
+    for (char c : part) {
+      h = Extend(h, c);
+      if (++k >= lengths_.size()) return;
+      if (lengths_[k])
+        __builtin_prefetch(&slots_[SlotOf(Mixed(h), slots_.size())]);
+    }
+}
+
+bool DirListIndex::KnowsOrAppends(std::string_view candidate) {
+  // Knows and Append in one: the hash of the whole text, which the lookup
+  // computes on its way, is the one the new entry is stored under.
+  std::uint64_t h = kHashSeed;
+  if (candidate.size() >= 2) {
+    const std::string_view text = candidate.substr(1);
+    for (std::size_t k = 1; k <= text.size(); ++k) {
+      h = Extend(h, text[k - 1]);
+      if (count_ != 0 && k < lengths_.size() && lengths_[k] &&
+          Holds(text.substr(0, k), h))
+        return true;
+    }
+  }
+  if (candidate.size() < 2 || candidate.size() > kMaxText) {
+    Append(candidate);
+    return false;
+  }
+  const std::size_t at = file_.size() + appended_.size();
+  if (at + candidate.size() + 2 > UINT32_MAX)
+    throw IoError(kDosWriteError, path_, "too large: " + path_);
+  appended_.append(candidate);
+  appended_.append("\r\n");
+  // No stored text equals it: one would have been found above.
+  Remember(at + 1, candidate.size() - 1, h);
+  return false;
+}
+
+void DirListIndex::ReserveAppends(std::size_t bytes) {
+  appended_.reserve(bytes);
 }
 
 void DirListIndex::Append(std::string_view line) {
-  if (fd_ < 0) {
-    // The first append goes through the file system's own append, which
-    // refuses a read-only list and lets new text overwrite a final Ctrl-Z;
-    // the list then stays open for the rest of the capture.
-    fs_.Append(path_).Close();
-    auto host = fs_.ToHost(path_);
-    if (!host) throw IoError(kDosPathNotFound, path_, "no such path " + path_);
-    fd_ = ::open(host->c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd_ < 0) WriteFailed(path_, errno);
-  }
-  std::string bytes(line);
-  bytes += "\r\n";
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      WriteFailed(path_, errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  Remember(line);
+  const std::size_t at = file_.size() + appended_.size();
+  if (at + line.size() + 2 > UINT32_MAX)
+    throw IoError(kDosWriteError, path_, "too large: " + path_);
+  appended_.append(line);
+  appended_.append("\r\n");
+  // The text as a later read of the file would store it.
+  if (line.size() < 2) return;
+  const std::string_view text = line.substr(0, kMaxText).substr(1);
+  const std::uint64_t hash = HashOf(text);
+  if (!Holds(text, hash)) Remember(at + 1, text.size(), hash);
 }
 
 void DirListIndex::Close() {
-  if (fd_ < 0) return;
-  int fd = fd_;
-  fd_ = -1;
-  int err = 0;
-  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) WriteFailed(path_, err);
+  if (written_ == appended_.size()) return;
+  // The file layer's append refuses a read-only list, lets new text
+  // overwrite a final Ctrl-Z and ends a last line that has no line end.
+  TextWriter w = fs_.Append(path_);
+  w.Write(std::string_view(appended_).substr(written_));
+  w.Close();
+  written_ = appended_.size();
 }
 
 bool IsKnownEntry(const DirListIndex& list, std::string_view candidate) {

@@ -2,6 +2,7 @@
 // (blank new, "+" seen), then the remote directory and the entry text.
 #pragma once
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <string>
@@ -28,16 +29,37 @@ std::string EntryPath(std::string_view line);
 // ListingSize of a DirList line without its mark.
 std::int32_t EntrySize(std::string_view line);
 
+// Calls f(line) for every line of DOS text bytes, split as
+// DosFs::ReadLines splits a file: lines end at LF, CR LF or a lone CR,
+// Ctrl-Z ends the text, a line longer than limit is cut. The views point
+// into data.
+template <typename F>
+void ForEachTextLine(std::string_view data, std::size_t limit, F&& f) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const char c = data[i];
+    if (c == '\x1A') {
+      data = data.substr(0, i);
+      break;
+    }
+    if (c != '\r' && c != '\n') continue;
+    f(data.substr(start, std::min(i - start, limit)));
+    if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < data.size())
+    f(data.substr(start, std::min(data.size() - start, limit)));
+}
+
 // One DirList, read once, for the known-entry test of one capture: the
-// stored texts (each line from its second character) are held in memory
-// and looked up through the candidate's prefixes. Appends go to the file
-// at once, one write a line, so the file on disk after every append is
-// what appending by opening and closing it would leave.
+// stored texts (each line from its second character) are looked up
+// through the candidate's prefixes in a hash table over the file's own
+// bytes. Appends are kept in memory and written at the end in one append
+// (Close), so an interrupted capture leaves the list as it was.
 class DirListIndex {
  public:
   // Reads the DirList at path when it exists.
   DirListIndex(const DosFs& fs, std::string path);
-  ~DirListIndex();
   DirListIndex(const DirListIndex&) = delete;
   DirListIndex& operator=(const DirListIndex&) = delete;
 
@@ -48,36 +70,50 @@ class DirListIndex {
   // the second character on). Stored lines of fewer than two characters
   // never match.
   bool Knows(std::string_view candidate) const;
-  // Take a line into the index without writing it.
-  void Remember(std::string_view line);
-  // Write line and CR LF at the end of the file, then remember it.
+  // Knows(candidate); when it is not known, Append(candidate) as well.
+  bool KnowsOrAppends(std::string_view candidate);
+  // Fetch ahead the slots that Knows would probe for a candidate whose
+  // text (from its second character) begins with dir followed by entry;
+  // a guess that turns out wrong costs only the fetch.
+  void Prefetch(std::string_view dir, std::string_view entry) const;
+  // Room for this many bytes of appended lines: space that is never
+  // written to costs no memory, and the appends then copy nothing.
+  void ReserveAppends(std::size_t bytes);
+  // Take line as an entry to be appended; it is known from now on.
   void Append(std::string_view line);
-  // Close the file after the appends, flushed to disk. Throws IoError.
+  // Write the lines appended since the last Close, each with CR LF, at
+  // the end of the file in one append through the file layer, flushed to
+  // disk. Throws IoError.
   void Close();
 
  private:
-  // One stored text: its hash, and where it lies in the arena.
+  // One stored text: where it lies (the file's bytes, then the appended
+  // lines), its length and the top bits of its hash. Length 0: free.
   struct Slot {
-    std::uint64_t hash = 0;
     std::uint32_t offset = 0;
-    std::uint32_t length = 0;  // 0: a free slot
+    std::uint8_t length = 0;
+    std::uint8_t tag[3] = {0, 0, 0};
   };
+  std::string_view Text(const Slot& s) const;
   bool Holds(std::string_view text, std::uint64_t hash) const;
-  void Insert(Slot slot);
-  void Grow();
+  void Remember(std::size_t offset, std::size_t length, std::uint64_t hash);
+  void Insert(Slot slot, std::uint64_t hash);
+  void Grow(std::size_t slots);
 
   const DosFs& fs_;
   std::string path_;
-  std::string arena_;         // the stored texts, one after the other
+  std::string file_;          // the DirList's bytes as read
+  std::string appended_;      // the appended lines, each with CR LF
+  std::size_t written_ = 0;   // how much of them Close has written
   std::vector<Slot> slots_;   // open addressing, a power of two long
   std::size_t count_ = 0;     // stored texts
   std::bitset<256> lengths_;  // lengths of the stored texts
-  int fd_ = -1;               // append handle, opened at the first append
 };
 
 // Whether the candidate line (mark plus text) counts as already listed.
 bool IsKnownEntry(const DirListIndex& list, std::string_view candidate);
-// Append the candidate line to the DirList (which must exist).
+// Append the candidate line to the DirList (which must exist) when the
+// list is closed; it counts as listed at once.
 void AppendEntry(DirListIndex& list, std::string_view candidate);
 
 }  // namespace hauler

@@ -2,9 +2,11 @@
 // insertion of newly seen remote directories into a station's profile.
 #include "catalogue/messages.h"
 
+#include <functional>
 #include <set>
 #include <vector>
 
+#include "profiles/profile.h"
 #include "util/text.h"
 
 namespace hauler {
@@ -46,12 +48,31 @@ void SendSystemMessage(Context& ctx, std::string_view text,
 
 namespace {
 
-// What the profile loader reads as a separator: leading blanks removed,
-// exactly eight characters 205.
-bool LoaderSeesSeparator(std::string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && line[i] == ' ') ++i;
-  return line.substr(i) == kProfileSeparator;
+// How much of a profile line, and of a candidate, the check compares.
+constexpr std::size_t kCompared = 80;
+
+// The heads (first 80 characters) of the lines of one list section, the
+// opening separator included, sorted so that "some line begins with X" is
+// one ordered lookup, however long the profile.
+using Heads = std::set<std::string, std::less<>>;
+
+bool SomeHeadBeginsWith(const Heads& heads, std::string_view text) {
+  auto it = heads.lower_bound(text);
+  return it != heads.end() && std::string_view(*it).starts_with(text);
+}
+
+// A list section closed by a separator, and the lines this check adds to
+// its end.
+struct Section {
+  std::size_t closing = 0;  // index of the closing separator
+  Heads heads;
+  std::vector<std::string> added;
+};
+
+// Some line L of the section has L or "#" + L beginning with text.
+bool SectionHas(const Section& s, std::string_view text) {
+  if (SomeHeadBeginsWith(s.heads, text)) return true;
+  return text.starts_with('#') && SomeHeadBeginsWith(s.heads, text.substr(1));
 }
 
 // What the loader would keep as a line beginning with "!".
@@ -61,53 +82,113 @@ bool LoaderSeesDirective(std::string_view line) {
   return i < line.size() && line[i] == '!';
 }
 
+// Remove a temporary copy left by a step that failed; the failure itself
+// is what the caller reports.
+void RemoveQuietly(const DosFs& fs, const std::string& path) {
+  try {
+    if (fs.FileExists(path)) fs.Delete(path);
+  } catch (const IoError&) {
+  }
+}
+
 }  // namespace
 
 void CheckNewDirectory(Context& ctx, bool sysop, std::string_view profileDir,
                        std::string_view messageDir, std::string_view dirName,
                        std::string_view addressee, std::string_view call) {
-  // The name comes from a remote listing: one that would turn into a
-  // separator line would change the profile's structure.
-  if (LoaderSeesSeparator(dirName)) return;
-  // Nor may it become a line that begins with "!": a mailbox's list
-  // commands go into its do-file as lines of their own, where "!!" starts
-  // a terminal directive ("!!D" runs a DOS command). A sysop's line is a
-  // comment ("#" first) and stays harmless.
-  if (!sysop && LoaderSeesDirective(dirName)) return;
-  const std::string candidate =
-      sysop ? "#" + std::string(dirName) : std::string(dirName);
+  CheckNewDirectories(ctx, sysop, profileDir, messageDir,
+                      {std::string(dirName)}, addressee, call);
+}
+
+void CheckNewDirectories(Context& ctx, bool sysop, std::string_view profileDir,
+                         std::string_view messageDir,
+                         const std::vector<std::string>& dirNames,
+                         std::string_view addressee, std::string_view call) {
+  // The candidate lines. A name from a remote listing that would turn into
+  // a separator line would change the profile's structure. Nor may it
+  // become a line that begins with "!": a mailbox's list commands go into
+  // its do-file as lines of their own, where "!!" starts a terminal
+  // directive ("!!D" runs a DOS command). A sysop's line is a comment
+  // ("#" first) and stays harmless.
+  struct Candidate {
+    std::string line;       // as added to the profile
+    std::string asIs;       // its first 80 characters
+    std::string backslash;  // with "\" before the name; empty: none
+  };
+  std::vector<Candidate> candidates;
+  for (const std::string& name : dirNames) {
+    if (IsProfileSeparator(name)) continue;
+    if (!sysop && LoaderSeesDirective(name)) continue;
+    const std::string mark = sysop ? "#" : "";
+    Candidate c;
+    c.line = mark + name;
+    c.asIs = c.line.substr(0, kCompared);
+    if (!name.starts_with('\\'))
+      c.backslash = (mark + "\\" + name).substr(0, kCompared);
+    candidates.push_back(std::move(c));
+  }
+  if (candidates.empty()) return;
+
   const std::string base = std::string(profileDir) + std::string(call);
   const std::string profilePath = base + ".KXM";
-
   const std::vector<std::string> lines =
       ctx.fs.ReadLines(profilePath, kMaxText);
-  std::vector<std::string> copy;
-  copy.reserve(lines.size() + 1);
+
+  // Every separator opens or closes a list section; only closed sections
+  // can take a line.
+  std::vector<Section> sections;
+  Section open;
   bool inList = false;
-  bool found = false;
-  int added = 0;
-  for (const std::string& full : lines) {
-    const std::string_view line = std::string_view(full).substr(0, 80);
-    const bool separator = line == kProfileSeparator;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view head =
+        std::string_view(lines[i]).substr(0, kCompared);
+    const bool separator = IsProfileSeparator(lines[i]);
     if (separator) inList = !inList;
-    if (inList && line.starts_with(candidate)) found = true;
-    if (inList && ("#" + std::string(line)).starts_with(candidate))
-      found = true;
-    if (separator && !inList && !found) {
-      copy.push_back(candidate);
-      ++added;
+    if (separator && !inList) {
+      open.closing = i;
+      sections.push_back(std::move(open));
+      open = Section{};
+    } else if (inList) {
+      open.heads.emplace(head);
     }
-    copy.push_back(full);
   }
-  // The messages go out before the profile is replaced: a message that
-  // cannot be written leaves the profile as it was.
-  for (int i = 0; i < added; ++i) {
-    SendSystemMessage(ctx,
-                      "Er is een nieuwe directorie opgemerkt bij: " +
-                          std::string(call) + ".*Dit is: '" + candidate + "'",
-                      std::string(messageDir) + std::string(addressee));
+
+  // Each candidate goes into every closed section before the first one
+  // that has it, and is from then on a line of those sections itself.
+  std::vector<std::string> messages;
+  for (const Candidate& c : candidates) {
+    for (Section& s : sections) {
+      if (SectionHas(s, c.asIs) ||
+          (!c.backslash.empty() && SectionHas(s, c.backslash)))
+        break;
+      s.added.push_back(c.line);
+      s.heads.emplace(c.asIs);
+      messages.push_back("Er is een nieuwe directorie opgemerkt bij: " +
+                         std::string(call) + ".*Dit is: '" + c.line + "'");
+    }
   }
-  ReplaceFile(ctx.fs, profilePath, base + ".$", copy);
+  if (messages.empty()) return;
+
+  const std::string copyPath = base + ".$";
+  try {
+    TextWriter w = ctx.fs.Create(copyPath);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (next < sections.size() && sections[next].closing == i) {
+        for (const std::string& l : sections[next].added) w.WriteLine(l);
+        ++next;
+      }
+      w.WriteLine(lines[i]);
+    }
+    w.Close();
+    for (const std::string& text : messages)
+      SendSystemMessage(ctx, text,
+                        std::string(messageDir) + std::string(addressee));
+  } catch (...) {
+    RemoveQuietly(ctx.fs, copyPath);
+    throw;
+  }
+  ctx.fs.Rename(copyPath, profilePath);
 }
 
 }  // namespace hauler

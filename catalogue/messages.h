@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "profiles/context.h"
 
@@ -11,10 +12,6 @@ namespace hauler {
 // First line of every system message file.
 inline constexpr std::string_view kMessageHeader =
     ">>> de HAULER 3.00          (Systeem Melding)";
-
-// The catalogue section separator of a profile: eight characters 205.
-inline constexpr std::string_view kProfileSeparator =
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD";
 
 // base = directory + addressee call, without extension. Writes the header,
 // an empty line and the text with every "*" as a line break, without a
@@ -27,13 +24,31 @@ void SendSystemMessage(Context& ctx, std::string_view text,
 // thousand names exist.
 std::string NextFreeNumberedName(const DosFs& fs, std::string_view base);
 
-// Adds dirName (sysop: "#" + dirName) as the last line of the profile's
-// catalogue section when no line there begins with it, and tells the
-// addressee in a system message. The profile is rewritten through
-// <CALL>.$ in every case, except for a name that the profile loader would
-// read as a separator line: such a name is ignored.
+// Adds dirName (sysop: "#" + dirName) as the last line of every list
+// section of the profile, before its closing separator, up to the first
+// section with a line that begins with it, and tells the addressee in a
+// system message for every line added. A line counts as beginning with it
+// when the line, or "#" followed by the line, begins with it or with it
+// written with a backslash before the name ("\" + dirName, sysop
+// "#\" + dirName); both are compared on their first 80 characters. A
+// name that the profile loader would read as a separator, and (without
+// sysop) one that begins with "!", is ignored.
 void CheckNewDirectory(Context& ctx, bool sysop, std::string_view profileDir,
                        std::string_view messageDir, std::string_view dirName,
                        std::string_view addressee, std::string_view call);
+
+// The directory check of one capture: every name in the order given, each
+// checked as CheckNewDirectory checks it against the profile as the names
+// before it left it. The profile is read once. When lines were added, the
+// complete new profile is written to its temporary sibling <CALL>.$ and
+// synced, then the messages go out in the order of the names, and only
+// then the copy takes the profile's name: a copy that cannot be written
+// sends nothing, and a message that cannot be written leaves the profile
+// as it was (a rerun sends it again). A profile that gains nothing is not
+// rewritten.
+void CheckNewDirectories(Context& ctx, bool sysop, std::string_view profileDir,
+                         std::string_view messageDir,
+                         const std::vector<std::string>& dirNames,
+                         std::string_view addressee, std::string_view call);
 
 }  // namespace hauler

@@ -49,8 +49,7 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
   const StationProfile& p = ctx.profile;
 
   if (ctx.fs.FileExists(home.haulerDir + p.call + ".STP"))
-    ProcessCapture(ctx, p.sysop, home.haulerDir, home.remDir,
-                   MessageAddressee(ctx), p.call, ctx.interactive);
+    ProcessCapture(ctx);
   if (CatalogDue(ctx))
     EnsureFileExists(ctx.fs, home.haulerDir + p.call + ".GO!");
   CheckNewEntries(ctx);

@@ -15,18 +15,6 @@ constexpr std::size_t kSlotWidth = 75;
 constexpr int kSettings = 20;
 constexpr std::size_t kMaxCatalogs = 100;
 
-// Eight double horizontal lines, as CP437 bytes or as UTF-8 "═" (a profile
-// saved by a UTF-8 editor).
-bool IsSeparator(const std::string& line) {
-  static const std::string cp437(8, '\xCD');
-  static const std::string utf8 = [] {
-    std::string s;
-    for (int i = 0; i < 8; ++i) s += "\xE2\x95\x90";
-    return s;
-  }();
-  return line == cp437 || line == utf8;
-}
-
 std::string WithoutLeadingBlanks(const std::string& line) {
   std::size_t i = 0;
   while (i < line.size() && line[i] == ' ') ++i;
@@ -69,6 +57,19 @@ void PostProcessCatalogs(StationProfile& p) {
 
 }  // namespace
 
+bool IsProfileSeparator(std::string_view line) {
+  static const std::string cp437(8, '\xCD');
+  static const std::string utf8 = [] {
+    std::string s;
+    for (int i = 0; i < 8; ++i) s += "\xE2\x95\x90";
+    return s;
+  }();
+  const std::size_t lead = line.find_first_not_of(' ');
+  if (lead == std::string_view::npos) return false;
+  line.remove_prefix(lead);
+  return line == cp437 || line == utf8;
+}
+
 void LoadStationProfile(Context& ctx, std::string_view path) {
   const std::string full(path);
   auto found = ctx.fs.FindFirst(full, kAttrArchive);
@@ -86,7 +87,7 @@ void LoadStationProfile(Context& ctx, std::string_view path) {
   for (const auto& raw : lines) {
     std::string line = WithoutLeadingBlanks(raw);
     if (line.empty() || line[0] == '#') continue;
-    bool separator = IsSeparator(line);
+    bool separator = IsProfileSeparator(line);
     if (separator && inSettings) {
       inSettings = false;
       continue;

@@ -11,6 +11,12 @@ namespace hauler {
 // error ends the run (ExitProgram).
 void LoadStationProfile(Context& ctx, std::string_view path);
 
+// A separator line of a profile, as the loader and the directory check
+// both read it: leading blanks removed, then exactly eight double
+// horizontal lines, as CP437 bytes (character 205) or in the UTF-8 form
+// that a UTF-8 editor saves ("\xE2\x95\x90" eight times).
+bool IsProfileSeparator(std::string_view line);
+
 // The profile panel, written into the current text window.
 void ShowStationProfile(Context& ctx);
 

@@ -1,5 +1,7 @@
 #include "ui/screen.h"
 
+#include <algorithm>
+
 namespace hauler {
 
 namespace {
@@ -46,9 +48,10 @@ void Screen::GotoXY(int x, int y) {
 }
 
 void Screen::ScrollUp() {
+  // Row by row, each row's cells in one copy.
   for (int r = clip_.y1; r < clip_.y2; ++r)
-    for (int c = clip_.x1; c <= clip_.x2; ++c)
-      cells_[r - 1][c - 1] = cells_[r][c - 1];
+    std::copy(&cells_[r][clip_.x1 - 1], &cells_[r][clip_.x2],
+              &cells_[r - 1][clip_.x1 - 1]);
   const Cell blank{' ', attr_};
   for (int c = clip_.x1; c <= clip_.x2; ++c)
     cells_[clip_.y2 - 1][c - 1] = blank;

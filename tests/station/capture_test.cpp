@@ -67,6 +67,8 @@ const std::string kBytesFree = "     1234567 Bytes free";
 struct CaptureWorld : TestWorld {
   CaptureWorld() {
     ctx.profile.call = "NOCALL";
+    ctx.profile.slot[3] = "MYCALL";  // the addressee: no reverse call
+    ctx.profile.slot[6] = "NEE";
     proc.args = {"hauler", "C"};
     tree.writeLines("HAULER/NOCALL.KXM",
                     {"KX", "C:\\UP\\", kSep, "\\", "FILES", kSep});
@@ -79,8 +81,8 @@ struct CaptureWorld : TestWorld {
       this->interactive();
     else
       unattended();
-    ProcessCapture(ctx, sysop, "C:\\HAULER\\", "C:\\REM\\", "MYCALL", "NOCALL",
-                   interactive);
+    ctx.profile.sysop = sysop;
+    ProcessCapture(ctx);
   }
   std::vector<std::string> dirList() const {
     return lines("HAULER/NOCALL.DIR");
@@ -174,10 +176,20 @@ INSTANTIATE_TEST_SUITE_P(
                         {31, "12:30:45"},
                         {40, "*"}})},
                    {}},
-        LayoutCase{"LayoutBNeedsMoreThan38",
+        // A one-column line without remark is 38 characters long.
+        LayoutCase{"LayoutBOneColumnOf38",
                    {},
-                   {Header("*.*"), kB.substr(0, 38), kB},
+                   {Header("*.*"), kB.substr(0, 38)},
                    {" \\" + kB.substr(0, 38)}},
+        LayoutCase{"LayoutBOddListingKeepsItsLastFile",
+                   {},
+                   {Header("*.*"), kPair, LineB("LAST.ZIP", "9").substr(0, 38)},
+                   {" \\" + kPair.substr(0, 38), " \\" + kPair.substr(40, 38),
+                    " \\" + LineB("LAST.ZIP", "9").substr(0, 38)}},
+        LayoutCase{"LayoutBShorterThan38IsNoEntry",
+                   {},
+                   {Header("*.*"), kB.substr(0, 37)},
+                   {}},
         LayoutCase{"TwoColumns",
                    {},
                    {Header("*.*"), kPair},
@@ -208,6 +220,30 @@ INSTANTIATE_TEST_SUITE_P(
                     At({{1, "DOCS"}, {13, "Dir"}})},
                    {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CaptureTest, LongListingsUnderChangingHeadersKeepTheirOrder) {
+  // More lines than the capture looks ahead, with the directory changing
+  // between them: every entry under the header before it, in file order.
+  CaptureWorld w;
+  std::vector<std::string> save, expected;
+  for (const std::string dir : {"ONE", "TWO", "THREE"}) {
+    save.push_back(Header("\\" + dir + "\\*.*"));
+    for (int i = 0; i < 7; ++i) {
+      const std::string line = LineA(dir + IntToText(i) + ".ZIP", "1");
+      save.push_back(line);
+      expected.push_back(" \\" + dir + "\\" + line);
+    }
+    save.push_back(kBytesFree);
+  }
+  save.push_back("C:\\FOUR:");
+  for (int i = 0; i < 3; ++i) {
+    save.push_back(LineC("C" + IntToText(i) + ".TXT", "5"));
+    expected.push_back(" C:\\FOUR\\" + LeftTrimmed(save.back()));
+  }
+  w.Save(save);
+  w.Run(false);
+  EXPECT_EQ(w.dirList(), expected);
+}
 
 TEST(CaptureTest, NoSaveFileTouchesNothing) {
   CaptureWorld w;
@@ -293,16 +329,16 @@ TEST(CaptureTest, InteractivePanesShowEchoesAndNewFiles) {
   EXPECT_EQ(save(2), pad("  " + ShortenLeft(kA, 29), 43));  // known echo
   EXPECT_EQ(save(3), pad("  " + kPair.substr(0, 38), 43));
   EXPECT_EQ(save(4), pad("  " + kPair.substr(40, 38), 43));
-  EXPECT_EQ(save(5), pad("  " + LeftTrimmed(kC).substr(1, 30), 43));
+  // Layout C echoes a new entry as it echoes a known one.
+  EXPECT_EQ(save(5), pad("  " + LeftTrimmed(kC).substr(0, 31), 43));
   EXPECT_EQ(save(6), pad("  " + LeftTrimmed(knownC).substr(0, 31), 43));
   EXPECT_EQ(save(7), std::string(43, ' '));
 
   EXPECT_EQ(fresh(1), pad(" " + ListingLine("README.TXT", 1234), 24));
   EXPECT_EQ(fresh(2), pad(" " + ListingLine("ONE.ZIP", 100), 24));
   EXPECT_EQ(fresh(3), pad(" " + ListingLine("TWO.ZIP", 200), 24));
-  // Layout C names its file from the third column of the trimmed line.
-  EXPECT_EQ(fresh(4),
-            pad(" " + ListingLine(LeftTrimmed(kC).substr(2, 12), 512), 24));
+  // Layout C names its file from the first column of the trimmed line.
+  EXPECT_EQ(fresh(4), pad(" " + ListingLine("NOTES.TXT", 512), 24));
   EXPECT_EQ(fresh(5), std::string(24, ' '));
 
   // Frames stay; the status line tells of the deletion.
@@ -357,6 +393,63 @@ TEST(CaptureTest, DirectoriesAreCheckedAgainstTheProfile) {
                                       "FILES\\UPLOAD", "FILES\\DOCS",
                                       "FILES\\MORE", kSep}));
   EXPECT_EQ(w.messageCount(), 3);  // one a new directory, no files
+  // The messages in the order of the listing.
+  const std::string text =
+      "Er is een nieuwe directorie opgemerkt bij: NOCALL.\r\nDit is: '";
+  EXPECT_NE(w.tree.read("REM/MYCALL.000").find(text + "FILES\\UPLOAD'"),
+            std::string::npos);
+  EXPECT_NE(w.tree.read("REM/MYCALL.001").find(text + "FILES\\DOCS'"),
+            std::string::npos);
+  EXPECT_NE(w.tree.read("REM/MYCALL.002").find(text + "FILES\\MORE'"),
+            std::string::npos);
+}
+
+TEST(CaptureTest, TheNewFilesMessageGoesBeforeTheSaveFile) {
+  // A message that cannot be written ends the run with the save file and
+  // the DirList as they were: the rerun counts the same files again.
+  CaptureWorld w;
+  w.Save({Header("*.*"), kA, kA2});
+  w.ctx.home.remDir = "C:\\NONE\\";
+  EXPECT_THROW(w.Run(false), IoError);
+  EXPECT_TRUE(w.tree.exists("HAULER/NOCALL.STP"));
+  EXPECT_EQ(w.tree.read("HAULER/NOCALL.DIR"), "");
+
+  w.ctx.home.remDir = "C:\\REM\\";
+  w.con.windows.entries.clear();
+  w.Run(false);
+  EXPECT_EQ(w.dirList(), (std::vector<std::string>{" \\" + kA, " \\" + kA2}));
+  EXPECT_NE(w.tree.read("REM/MYCALL.000").find("Er zijn 2 nieuwe File(s)"),
+            std::string::npos);
+  EXPECT_FALSE(w.tree.exists("HAULER/NOCALL.STP"));
+}
+
+TEST(CaptureTest, ADirListThatCannotBeWrittenKeepsTheSaveFile) {
+  CaptureWorld w;
+  w.tree.write("HAULER/NOCALL.DIR", "+\\" + kA + "\r\n");
+  const auto dirList = w.tree.host("HAULER/NOCALL.DIR");
+  std::filesystem::permissions(dirList, std::filesystem::perms::owner_read);
+  w.Save({Header("*.*"), kA, kA2, kB});
+  EXPECT_THROW(w.Run(false), IoError);
+  EXPECT_TRUE(w.tree.exists("HAULER/NOCALL.STP"));
+  EXPECT_EQ(w.dirList(), std::vector<std::string>{"+\\" + kA});
+
+  std::filesystem::permissions(dirList, std::filesystem::perms::owner_all);
+  w.con.windows.entries.clear();
+  w.Run(false);
+  EXPECT_EQ(w.dirList(), (std::vector<std::string>{"+\\" + kA, " \\" + kA2,
+                                                   " \\" + kB.substr(0, 38)}));
+  EXPECT_FALSE(w.tree.exists("HAULER/NOCALL.STP"));
+}
+
+TEST(CaptureTest, ADirectoryListedWithBackslashesIsNotNew) {
+  CaptureWorld w;
+  const std::vector<std::string> profile = {"KX", "C:\\UP\\", kSep, "\\FILES\\",
+                                            kSep};
+  w.tree.writeLines("HAULER/NOCALL.KXM", profile);
+  w.Save({Header("\\FILES\\*.*"), kA});
+  w.Run(false);
+  EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"), profile);
+  EXPECT_EQ(w.messageCount(), 1);  // the new file only
 }
 
 TEST(CaptureTest, SysopDirectoriesGoInAsComments) {

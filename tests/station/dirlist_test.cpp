@@ -129,20 +129,89 @@ TEST(DirListIndexTest, ShortStoredLinesMatchNothing) {
   EXPECT_FALSE(IsKnownEntry(list, " x"));
 }
 
-TEST(DirListIndexTest, AppendsAreOnDiskAtOnceAndKnownAfterwards) {
+TEST(DirListIndexTest, AppendsAreKnownAtOnceAndWrittenAtClose) {
   TestWorld w;
   w.tree.write("HAULER/NOCALL.DIR", "+\\OLD.ZIP 1\r\n");
   DirListIndex list(w.fs, "C:\\HAULER\\NOCALL.DIR");
   AppendEntry(list, " \\NEW.ZIP 2");
-  EXPECT_EQ(w.tree.read("HAULER/NOCALL.DIR"),
-            "+\\OLD.ZIP 1\r\n \\NEW.ZIP 2\r\n");
   AppendEntry(list, " \\NEXT.ZIP 3");
-  EXPECT_EQ(w.tree.read("HAULER/NOCALL.DIR"),
-            "+\\OLD.ZIP 1\r\n \\NEW.ZIP 2\r\n \\NEXT.ZIP 3\r\n");
   EXPECT_TRUE(IsKnownEntry(list, " \\NEW.ZIP 2 more"));
+  EXPECT_TRUE(IsKnownEntry(list, "+\\NEXT.ZIP 3"));
+  // Until the end of the capture the file is as it was.
+  EXPECT_EQ(w.tree.read("HAULER/NOCALL.DIR"), "+\\OLD.ZIP 1\r\n");
   list.Close();
   EXPECT_EQ(w.tree.read("HAULER/NOCALL.DIR"),
             "+\\OLD.ZIP 1\r\n \\NEW.ZIP 2\r\n \\NEXT.ZIP 3\r\n");
+  // A second close writes nothing again; a later append only itself.
+  list.Close();
+  AppendEntry(list, " \\LAST.ZIP 4");
+  EXPECT_TRUE(IsKnownEntry(list, " \\NEW.ZIP 2"));
+  list.Close();
+  EXPECT_EQ(w.tree.read("HAULER/NOCALL.DIR"),
+            "+\\OLD.ZIP 1\r\n \\NEW.ZIP 2\r\n \\NEXT.ZIP 3\r\n"
+            " \\LAST.ZIP 4\r\n");
+}
+
+TEST(DirListIndexTest, KnowsOrAppendsIsKnowsThenAppend) {
+  const std::vector<std::string> candidates = {" \\A.ZIP 1",
+                                               " \\A.ZIP 1 more",
+                                               " \\B.ZIP",
+                                               " \\A.ZIP",
+                                               "+\\B.ZIP 2",
+                                               " ",
+                                               "",
+                                               " " + std::string(300, 'L'),
+                                               " " + std::string(260, 'L'),
+                                               " \\C",
+                                               " \\B.ZIP"};
+  for (const std::string& stored :
+       {std::string(), std::string("+\\OLD 1\r\n")}) {
+    TestWorld w;
+    w.tree.write("HAULER/ONE.DIR", stored);
+    w.tree.write("HAULER/TWO.DIR", stored);
+    DirListIndex one(w.fs, "C:\\HAULER\\ONE.DIR");
+    DirListIndex two(w.fs, "C:\\HAULER\\TWO.DIR");
+    for (const std::string& c : candidates) {
+      const bool known = IsKnownEntry(one, c);
+      if (!known) AppendEntry(one, c);
+      EXPECT_EQ(two.KnowsOrAppends(c), known) << "'" << c << "'";
+    }
+    one.Close();
+    two.Close();
+    EXPECT_EQ(w.tree.read("HAULER/TWO.DIR"), w.tree.read("HAULER/ONE.DIR"));
+  }
+}
+
+TEST(DirListIndexTest, AppendEndsALastLineWithoutLineEnd) {
+  TestWorld w;
+  w.tree.write("HAULER/NOCALL.DIR", "+\\OLD.ZIP 1");
+  DirListIndex list(w.fs, "C:\\HAULER\\NOCALL.DIR");
+  EXPECT_TRUE(IsKnownEntry(list, " \\OLD.ZIP 1"));
+  AppendEntry(list, " \\NEW.ZIP 2");
+  list.Close();
+  EXPECT_EQ(w.tree.read("HAULER/NOCALL.DIR"),
+            "+\\OLD.ZIP 1\r\n \\NEW.ZIP 2\r\n");
+}
+
+TEST(ForEachTextLineTest, SplitsAsTheFileLayerReadsLines) {
+  const std::string texts[] = {
+      "",           "a",
+      "a\r\nb\r\n", "a\nb\rc\r\n\r\nd",
+      "\r\r\n\n",   "one\r\ntwo\x1Athree\r\n",
+      "\x1A",       std::string(300, 'x') + "\r\n" + std::string(10, 'y'),
+      "tail\r",
+  };
+  TestWorld w;
+  for (const std::string& t : texts) {
+    w.tree.write("HAULER/T.TXT", t);
+    for (std::size_t limit : {std::size_t(255), std::size_t(2)}) {
+      std::vector<std::string> split;
+      ForEachTextLine(t, limit,
+                      [&](std::string_view l) { split.emplace_back(l); });
+      EXPECT_EQ(split, w.fs.ReadLines("C:\\HAULER\\T.TXT", limit))
+          << "'" << t << "' " << limit;
+    }
+  }
 }
 
 TEST(DirListIndexTest, AppendOverwritesAFinalCtrlZ) {
@@ -186,7 +255,8 @@ TEST(DirListIndexTest, AppendingToAReadOnlyListFails) {
   std::filesystem::permissions(w.tree.host("HAULER/NOCALL.DIR"),
                                std::filesystem::perms::owner_read);
   DirListIndex list(w.fs, "C:\\HAULER\\NOCALL.DIR");
-  EXPECT_THROW(AppendEntry(list, " \\A.ZIP"), IoError);
+  AppendEntry(list, " \\A.ZIP");
+  EXPECT_THROW(list.Close(), IoError);
 }
 
 }  // namespace

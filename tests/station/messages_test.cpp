@@ -92,6 +92,16 @@ TEST(CheckNewDirectoryTest, AddsAnUnlistedDirectoryBeforeTheClosingSeparator) {
       {true, {"\\FILES"}, "\\FILES", ""},
       {true, {"#\\FILES"}, "\\FILES", ""},
       {false, {}, "\\FIRST", "\\FIRST"},
+      // A listing names the directory without its leading backslash; the
+      // profile may name it with one, and with a trailing one.
+      {false, {"\\FILES\\"}, "FILES", ""},
+      {false, {"\\FILES\\UPLOAD"}, "FILES", ""},
+      {true, {"\\FILES\\"}, "FILES", ""},
+      {true, {"#\\FILES\\"}, "FILES", ""},
+      {false, {"#\\FILES"}, "FILES", "FILES"},
+      {false, {"\\OTHER"}, "FILES", "FILES"},
+      // A name that begins with a backslash is compared as it is.
+      {false, {"\\\\FILES"}, "\\FILES", "\\FILES"},
   };
   for (const auto& c : cases) {
     TestWorld w;
@@ -137,6 +147,40 @@ TEST(CheckNewDirectoryTest, OnlyTheFirst80CharactersOfALineAreCompared) {
   EXPECT_FALSE(w.tree.exists("REM/PA0ME.000"));
 }
 
+TEST(CheckNewDirectoryTest, EverySeparatorTheLoaderAcceptsTakesNewLines) {
+  std::string utf8;
+  for (int i = 0; i < 8; ++i) utf8 += "\xE2\x95\x90";
+  for (const std::string& sep : {utf8, "  " + kSep, "   " + utf8}) {
+    TestWorld w;
+    Lines profile = Profile({"\\FILES"});
+    profile[19] = sep;
+    profile.back() = sep;
+    w.tree.writeLines("HAULER/NOCALL.KXM", profile);
+    CheckNewDirectory(w.ctx, false, "C:\\HAULER\\", "C:\\REM\\", "NEW", "PA0ME",
+                      "NOCALL");
+    profile.insert(profile.end() - 1, "NEW");
+    EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"), profile);
+    EXPECT_TRUE(w.tree.exists("REM/PA0ME.000"));
+  }
+}
+
+TEST(CheckNewDirectoryTest, ALongDirectoryIsAddedOnceAndReportedOnce) {
+  // The profile line is compared on its first 80 characters, so the
+  // candidate must be as well, or it is never found again.
+  for (bool sysop : {false, true}) {
+    TestWorld w;
+    const std::string longDir = "FILES\\" + std::string(90, 'L');
+    w.tree.writeLines("HAULER/NOCALL.KXM", Profile({"\\FILES"}));
+    for (int run = 0; run < 2; ++run)
+      CheckNewDirectory(w.ctx, sysop, "C:\\HAULER\\", "C:\\REM\\", longDir,
+                        "PA0ME", "NOCALL");
+    EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"),
+              Profile({"\\FILES", (sysop ? "#" : "") + longDir}));
+    EXPECT_TRUE(w.tree.exists("REM/PA0ME.000"));
+    EXPECT_FALSE(w.tree.exists("REM/PA0ME.001")) << sysop;
+  }
+}
+
 TEST(CheckNewDirectoryTest, NeverInsertsWhatTheLoaderReadsAsASeparator) {
   for (const std::string& dir : {kSep, "  " + kSep}) {
     TestWorld w;
@@ -176,6 +220,57 @@ TEST(CheckNewDirectoryTest, AMessageThatCannotBeWrittenLeavesTheProfile) {
                IoError);
   EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"), profile);
   EXPECT_FALSE(w.tree.exists("HAULER/NOCALL.$"));
+}
+
+TEST(CheckNewDirectoriesTest, EachNameSeesTheProfileTheNamesBeforeItLeft) {
+  TestWorld w;
+  w.tree.writeLines("HAULER/NOCALL.KXM", Profile({"\\FILES"}));
+  CheckNewDirectories(
+      w.ctx, false, "C:\\HAULER\\", "C:\\REM\\",
+      {"NEW1\\SUB", "FILES", "NEW2", "NEW1", "NEW1\\SUB", "NEW2\\X"}, "PA0ME",
+      "NOCALL");
+  // NEW1 is a prefix of the NEW1\SUB added before it; NEW2\X is not
+  // found in the NEW2 line.
+  EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"),
+            Profile({"\\FILES", "NEW1\\SUB", "NEW2", "NEW2\\X"}));
+  const std::string text =
+      kHead + "Er is een nieuwe directorie opgemerkt bij: NOCALL.\r\nDit is: '";
+  EXPECT_EQ(w.tree.read("REM/PA0ME.000"), text + "NEW1\\SUB'");
+  EXPECT_EQ(w.tree.read("REM/PA0ME.001"), text + "NEW2'");
+  EXPECT_EQ(w.tree.read("REM/PA0ME.002"), text + "NEW2\\X'");
+  EXPECT_FALSE(w.tree.exists("REM/PA0ME.003"));
+}
+
+TEST(CheckNewDirectoriesTest, EverySectionBeforeTheFirstThatHasIt) {
+  // Two closed list sections: a name goes into each one before the first
+  // section that lists it, with a message for each line.
+  TestWorld w;
+  const Lines profile = {"KX", kSep, "\\A", kSep, "x", kSep, "\\B", kSep};
+  w.tree.writeLines("HAULER/NOCALL.KXM", profile);
+  CheckNewDirectories(w.ctx, false, "C:\\HAULER\\", "C:\\REM\\",
+                      {"A", "B", "C"}, "PA0ME", "NOCALL");
+  EXPECT_EQ(
+      w.lines("HAULER/NOCALL.KXM"),
+      (Lines{"KX", kSep, "\\A", "B", "C", kSep, "x", kSep, "\\B", "C", kSep}));
+  EXPECT_TRUE(w.tree.exists("REM/PA0ME.002"));
+  EXPECT_FALSE(w.tree.exists("REM/PA0ME.003"));
+}
+
+TEST(CheckNewDirectoriesTest, TheCopyIsWrittenBeforeAnyMessage) {
+  // The copy's name taken by a directory: the copy cannot be written.
+  TestWorld w;
+  const Lines profile = Profile({"\\FILES"});
+  w.tree.writeLines("HAULER/NOCALL.KXM", profile);
+  w.tree.mkdir("HAULER/NOCALL.$");
+  // Nothing to add: nothing is written, so nothing fails.
+  CheckNewDirectories(w.ctx, false, "C:\\HAULER\\", "C:\\REM\\",
+                      {"FILES", "\\FILES", "FIL"}, "PA0ME", "NOCALL");
+  // Something to add: the run ends before any message.
+  EXPECT_THROW(CheckNewDirectories(w.ctx, false, "C:\\HAULER\\", "C:\\REM\\",
+                                   {"NEW"}, "PA0ME", "NOCALL"),
+               IoError);
+  EXPECT_EQ(w.lines("HAULER/NOCALL.KXM"), profile);
+  EXPECT_FALSE(w.tree.exists("REM/PA0ME.000"));
 }
 
 TEST(CheckNewDirectoryTest, MissingProfileIsAnIoError) {
