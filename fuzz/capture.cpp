@@ -13,6 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const bool sysop = flags & 1, interactive = flags & 2;
   fuzz::TestWorld w;
   w.ctx.profile.call = "NOCALL";
+  w.ctx.profile.sysop = sysop;
+  w.ctx.profile.slot[3] = "MYCALL";
+  w.ctx.profile.slot[6] = "NEE";
   w.proc.args = {"hauler", "C"};
   const std::string sep(8, '\xCD');
   w.tree.writeLines("HAULER/NOCALL.KXM",
@@ -24,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   else
     w.unattended();
   try {
-    ProcessCapture(w.ctx, sysop, "C:\\HAULER\\", "C:\\REM\\", "MYCALL",
-                   "NOCALL", interactive);
+    ProcessCapture(w.ctx);
   } catch (const InputExhausted&) {
   }
   return 0;

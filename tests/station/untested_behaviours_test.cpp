@@ -100,13 +100,14 @@ Lines CaptureDirList(const Lines& saveFile) {
   TestWorld w;
   w.unattended();
   w.ctx.profile.call = "NOCALL";
+  w.ctx.profile.slot[3] = "MYCALL";
+  w.ctx.profile.slot[6] = "NEE";
   w.proc.args = {"hauler", "C"};
   const std::string sep(8, '\xCD');
   w.tree.writeLines("HAULER/NOCALL.KXM",
                     {"KX", "C:\\UP\\", sep, "\\", "A", "DIR", sep});
   w.tree.writeLines("HAULER/NOCALL.STP", saveFile);
-  ProcessCapture(w.ctx, false, "C:\\HAULER\\", "C:\\REM\\", "MYCALL", "NOCALL",
-                 false);
+  ProcessCapture(w.ctx);
   return w.lines("HAULER/NOCALL.DIR");
 }
 
