@@ -20,6 +20,8 @@ namespace hauler {
 enum class LookOp {
   kStatus,  // a status query (stat, lstat) of a path
   kList,    // opening or reading the listing of a directory
+  kOpen,    // opening a file for reading
+  kRead,    // reading an open file
 };
 
 // Called before every look with the host path it concerns. A non-zero
@@ -63,6 +65,10 @@ class DirIndex {
   DirIndex& operator=(const DirIndex&) = delete;
 
   void SetHook(LookHook hook) { hook_ = std::move(hook); }
+
+  // The errno the hook gives for a look that DosFs makes itself (an open,
+  // a read), 0 to go on.
+  int Check(LookOp op, const std::string& path) const { return Hook(op, path); }
 
   // stat (follow = true) or lstat of path.
   int Status(const std::string& path, struct stat& st, bool follow);

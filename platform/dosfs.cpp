@@ -431,21 +431,25 @@ std::optional<std::uint8_t> DosFs::Attributes(std::string_view path) const {
 
 namespace {
 
-std::string ReadAll(const std::string& host, std::string_view dosPath) {
+std::string ReadAll(DirIndex& looks, const std::string& host,
+                    std::string_view dosPath) {
   struct stat st;
   if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     Fail(kDosAccessDenied, dosPath, "cannot read directory");
-  std::FILE* f = std::fopen(host.c_str(), "rb");
+  int err = looks.Check(LookOp::kOpen, host);
+  std::FILE* f = err != 0 ? nullptr : std::fopen(host.c_str(), "rb");
   if (!f) {
-    int err = errno;
+    if (err == 0) err = errno;
     Fail(DosErrorOf(err, host, false), dosPath, "cannot open", err);
   }
   std::string data;
   char buf[65536];
   std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-  bool bad = std::ferror(f);
-  int err = errno;
+  err = looks.Check(LookOp::kRead, host);
+  while (err == 0 && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    data.append(buf, n);
+  bool bad = err != 0 || std::ferror(f);
+  if (err == 0) err = errno;
   std::fclose(f);
   if (bad) Fail(kDosReadError, dosPath, "cannot read", err);
   return data;
@@ -457,7 +461,7 @@ std::vector<std::string> DosFs::ReadLines(std::string_view path,
                                           std::size_t limit) const {
   auto host = ToHost(path);
   if (!host) Fail(kDosPathNotFound, path, "no such drive or path:");
-  std::string data = ReadAll(*host, path);
+  std::string data = ReadAll(*looks_, *host, path);
   std::vector<std::string> lines;
   std::string cur;
   bool open = false;  // a line has begun and is not ended
@@ -487,7 +491,7 @@ std::optional<std::string> DosFs::ReadBytes(std::string_view path) const {
     LookFailed(err, path);
   }
   if (!S_ISREG(st.st_mode)) return std::nullopt;
-  return ReadAll(*host, path);
+  return ReadAll(*looks_, *host, path);
 }
 
 namespace {

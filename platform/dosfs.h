@@ -141,8 +141,9 @@ class DosFs {
   // Letters of the mapped drives, ascending.
   std::vector<char> MappedDrives() const;
 
-  // Every look at the host (status query, listing) first calls hook; a
-  // non-zero return fails that look with it as errno. For tests.
+  // Every look at the host (a status query, a listing, opening or reading
+  // a file to read it) first calls hook; a non-zero return fails that look
+  // with it as errno. For tests.
   void SetLookHook(LookHook hook) const { looks_->SetHook(std::move(hook)); }
 
  private:

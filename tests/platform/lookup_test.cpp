@@ -229,6 +229,10 @@ TEST_F(LookupTest, ALookThatFailsIsAnErrorNotAbsence) {
        [&] { DirExists(dos, "C:\\KX\\UP\\"); }, kDosReadError},
       {"a drive's root", LookOp::kStatus, "", EACCES,
        [&] { DirExists(dos, "C:\\"); }, kDosAccessDenied},
+      {"opening a file", LookOp::kOpen, "KX/HERE.TXT", EACCES,
+       [&] { dos.ReadLines("C:\\KX\\here.txt"); }, kDosAccessDenied},
+      {"reading a file", LookOp::kRead, "KX/HERE.TXT", EIO,
+       [&] { dos.ReadBytes("C:\\KX\\HERE.TXT"); }, kDosReadError},
       // Absence reported by the host is absence.
       {"absent", LookOp::kStatus, "KX/HERE.TXT", ENOENT,
        [&] { EXPECT_FALSE(dos.FileExists("C:\\KX\\HERE.TXT")); }, 0},
