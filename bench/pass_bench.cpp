@@ -164,9 +164,9 @@ int main(int argc, char** argv) {
         [n](benchmark::State& s) { Pass(s, n); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Iterations(n >= 10000  ? 1
-                     : n >= 1000 ? 3
-                                 : 10);
+        ->Iterations(n >= 10000  ? 2
+                     : n >= 1000 ? 5
+                                 : 20);
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
