@@ -105,24 +105,54 @@ bool Below(const std::string& host, const std::string& root,
   return true;
 }
 
-// The existing entry of dir whose name equals name, ignoring the case of
-// a..z; an exact match first, then the smallest of the others.
-std::optional<std::string> MatchEntry(const std::string& dir,
-                                      const std::string& name) {
-  struct stat st;
-  std::string exact = JoinHost(dir, {name});
-  if (lstat(exact.c_str(), &st) == 0) return name;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return std::nullopt;
-  std::optional<std::string> best;
-  std::string want = UpperText(name);
-  while (dirent* e = readdir(d)) {
-    std::string n = e->d_name;
-    if (n == "." || n == "..") continue;
-    if (UpperText(n) == want && (!best || n < *best)) best = n;
+// A look that found nothing: the path, or a directory on its way, does not
+// exist (a name too long to exist included).
+bool Absent(int err) {
+  return err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG;
+}
+
+// An entry whose status cannot be had because it is a link that leads
+// nowhere (dangling, or a loop): not there for a DOS program.
+bool AbsentEntry(int err) { return Absent(err) || err == ELOOP; }
+
+// The DOS error number of a look that failed for another reason than
+// absence.
+int LookErrorCode(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+      return kDosAccessDenied;
+    case ELOOP:
+      return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kDosTooManyFiles;
+    default:
+      return kDosReadError;
   }
-  closedir(d);
-  return best;
+}
+
+[[noreturn]] void LookFailed(int err, std::string_view dosPath) {
+  std::string msg = "cannot look up " + std::string(dosPath) + ": " +
+                    std::string(std::strerror(err));
+  throw IoError(LookErrorCode(err), std::string(dosPath), msg);
+}
+
+// The existing entry of dir whose name equals name, ignoring the case of
+// a..z; an exact match first (one status query), then the smallest of the
+// others (from the index, without a listing).
+std::optional<std::string> MatchEntry(DirIndex& looks, const std::string& dir,
+                                      const std::string& name,
+                                      std::string_view dosPath) {
+  struct stat st;
+  int err = looks.Status(JoinHost(dir, {name}), st, false);
+  if (err == 0) return name;
+  if (!Absent(err)) LookFailed(err, dosPath);
+  std::vector<std::string> names;
+  err = looks.Lookup(dir, UpperText(name), names);
+  if (err != 0 && !Absent(err)) LookFailed(err, dosPath);
+  if (err != 0 || names.empty()) return std::nullopt;
+  return names.front();
 }
 
 bool IsDirectory(const std::string& host) {
@@ -243,7 +273,8 @@ char DriveOf(const std::map<char, std::string>& drives, const std::string& host,
   return found;
 }
 
-std::optional<Resolved> Resolve(const std::map<char, std::string>& drives,
+std::optional<Resolved> Resolve(DirIndex& looks,
+                                const std::map<char, std::string>& drives,
                                 std::string_view dosPath) {
   if (dosPath.empty()) return std::nullopt;
   std::string root;
@@ -282,7 +313,7 @@ std::optional<Resolved> Resolve(const std::map<char, std::string>& drives,
   bool existing = true;
   for (const auto& c : comps) {
     if (existing) {
-      auto m = MatchEntry(cur, c);
+      auto m = MatchEntry(looks, cur, c, dosPath);
       if (m) {
         cur = JoinHost(cur, {*m});
         continue;
@@ -301,7 +332,7 @@ std::optional<Resolved> Resolve(const std::map<char, std::string>& drives,
 }  // namespace
 
 std::optional<std::string> DosFs::ToHost(std::string_view dosPath) const {
-  auto r = Resolve(drives_, dosPath);
+  auto r = Resolve(*looks_, drives_, dosPath);
   if (!r) return std::nullopt;
   return r->host;
 }
@@ -334,18 +365,26 @@ std::vector<DirEntry> DosFs::Search(std::string_view pattern,
     namePart = std::string(pattern);
   }
   if (namePart.empty()) return {};
-  auto dir = Resolve(drives_, dirPart);
+  auto dir = Resolve(*looks_, drives_, dirPart);
   if (!dir) return {};
-  DIR* d = opendir(dir->host.c_str());
-  if (!d) return {};
+  // A plain name is looked up in the index; a pattern lists the directory.
+  std::vector<std::string> names;
+  int err = HasWildcard(namePart)
+                ? looks_->List(dir->host, names)
+                : looks_->Lookup(dir->host, UpperText(namePart), names);
+  if (err != 0) {
+    if (Absent(err)) return {};
+    LookFailed(err, pattern);
+  }
   std::vector<DirEntry> found;
-  int fd = dirfd(d);
-  while (dirent* e = readdir(d)) {
-    std::string n = e->d_name;
-    if (n == "." || n == "..") continue;
+  for (const std::string& n : names) {
     if (!MatchDosPattern(namePart, n)) continue;
     struct stat st;
-    if (fstatat(fd, n.c_str(), &st, 0) != 0) continue;  // dangling link
+    err = looks_->Status(JoinHost(dir->host, {n}), st, true);
+    if (err != 0) {
+      if (AbsentEntry(err)) continue;  // gone meanwhile, or a dangling link
+      LookFailed(err, pattern);
+    }
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
     DirEntry de;
     de.name = n;
@@ -353,7 +392,6 @@ std::vector<DirEntry> DosFs::Search(std::string_view pattern,
     de.size = S_ISREG(st.st_mode) ? std::int64_t(st.st_size) : 0;
     if (Admitted(de.attr, attrMask)) found.push_back(std::move(de));
   }
-  closedir(d);
   std::sort(found.begin(), found.end(),
             [](const DirEntry& a, const DirEntry& b) {
               std::string ua = UpperText(a.name), ub = UpperText(b.name);
@@ -384,27 +422,34 @@ std::optional<std::uint8_t> DosFs::Attributes(std::string_view path) const {
   auto host = ToHost(path);
   if (!host) return std::nullopt;
   struct stat st;
-  if (stat(host->c_str(), &st) != 0) return std::nullopt;
+  if (int err = looks_->Status(*host, st, true); err != 0) {
+    if (AbsentEntry(err)) return std::nullopt;
+    LookFailed(err, path);
+  }
   return AttrOf(std::filesystem::path(*host).filename().string(), st);
 }
 
 namespace {
 
-std::string ReadAll(const std::string& host, std::string_view dosPath) {
+std::string ReadAll(DirIndex& looks, const std::string& host,
+                    std::string_view dosPath) {
   struct stat st;
   if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     Fail(kDosAccessDenied, dosPath, "cannot read directory");
-  std::FILE* f = std::fopen(host.c_str(), "rb");
+  int err = looks.Check(LookOp::kOpen, host);
+  std::FILE* f = err != 0 ? nullptr : std::fopen(host.c_str(), "rb");
   if (!f) {
-    int err = errno;
+    if (err == 0) err = errno;
     Fail(DosErrorOf(err, host, false), dosPath, "cannot open", err);
   }
   std::string data;
   char buf[65536];
   std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-  bool bad = std::ferror(f);
-  int err = errno;
+  err = looks.Check(LookOp::kRead, host);
+  while (err == 0 && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    data.append(buf, n);
+  bool bad = err != 0 || std::ferror(f);
+  if (err == 0) err = errno;
   std::fclose(f);
   if (bad) Fail(kDosReadError, dosPath, "cannot read", err);
   return data;
@@ -416,7 +461,7 @@ std::vector<std::string> DosFs::ReadLines(std::string_view path,
                                           std::size_t limit) const {
   auto host = ToHost(path);
   if (!host) Fail(kDosPathNotFound, path, "no such drive or path:");
-  std::string data = ReadAll(*host, path);
+  std::string data = ReadAll(*looks_, *host, path);
   std::vector<std::string> lines;
   std::string cur;
   bool open = false;  // a line has begun and is not ended
@@ -441,9 +486,12 @@ std::optional<std::string> DosFs::ReadBytes(std::string_view path) const {
   auto host = ToHost(path);
   if (!host) return std::nullopt;
   struct stat st;
-  if (stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return std::nullopt;
-  return ReadAll(*host, path);
+  if (int err = looks_->Status(*host, st, true); err != 0) {
+    if (AbsentEntry(err)) return std::nullopt;
+    LookFailed(err, path);
+  }
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  return ReadAll(*looks_, *host, path);
 }
 
 namespace {
@@ -664,12 +712,12 @@ bool DirExists(const DosFs& fs, std::string_view path) {
   while (!p.empty() && IsSep(p.back()) && p != "/") p.pop_back();
   if (p.empty()) {
     // "\": the current drive's root (the host's "/" off the drives).
-    auto host = fs.ToHost("\\");
-    return host && IsDirectory(*host);
+    auto a = fs.Attributes("\\");
+    return a && (*a & kAttrDirectory);
   }
   if (p == "/" || (p.size() == 2 && HasDrive(p))) {
-    auto host = fs.ToHost(p == "/" ? p : p + "\\");
-    return host && IsDirectory(*host);
+    auto a = fs.Attributes(p == "/" ? p : p + "\\");
+    return a && (*a & kAttrDirectory);
   }
   if (HasWildcard(FileNameOf(p))) return false;
   auto e = fs.FindFirst(p, kAttrAny);

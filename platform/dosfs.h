@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/dir_index.h"
 
 namespace hauler {
 
@@ -72,7 +75,8 @@ class DosFs {
   // The host path of a DOS path. Every existing component is matched
   // case-insensitively (an exact match first); components that do not
   // exist keep the name as given. nullopt for an unmapped drive or a
-  // relative path that cannot be placed.
+  // relative path that cannot be placed. A look that fails for another
+  // reason than absence (access denied, read error) throws IoError.
   std::optional<std::string> ToHost(std::string_view dosPath) const;
 
   // The DOS path of a host path: "X:\..." when it lies under a mapped
@@ -84,7 +88,11 @@ class DosFs {
   // upper-cased names. Directories, hidden and system entries are returned
   // only when the mask holds their bit; ordinary files always. "." and ".."
   // come first when the mask admits directories and the directory is not a
-  // drive's root. A missing directory gives no entries.
+  // drive's root. A missing directory gives no entries; a directory that
+  // cannot be read, or an entry whose status cannot be had, throws IoError
+  // (5 access denied, 100 read error), so that a failing search never
+  // passes for one that found nothing. A name without "*" or "?" is
+  // looked up without listing the directory.
   virtual std::vector<DirEntry> Search(std::string_view pattern,
                                        std::uint8_t attrMask) const;
 
@@ -133,7 +141,15 @@ class DosFs {
   // Letters of the mapped drives, ascending.
   std::vector<char> MappedDrives() const;
 
+  // Every look at the host (a status query, a listing, opening or reading
+  // a file to read it) first calls hook; a non-zero return fails that look
+  // with it as errno. For tests.
+  void SetLookHook(LookHook hook) const { looks_->SetHook(std::move(hook)); }
+
  private:
+  // The looks at the host and the index of directory names (shared by
+  // copies of this object).
+  std::shared_ptr<DirIndex> looks_ = std::make_shared<DirIndex>();
   std::map<char, std::string> drives_;
   // Host directory last made current on each drive, as DOS keeps a current
   // directory per drive.
