@@ -491,5 +491,42 @@ TEST(FaultSweep, QueuePopAndMenuAppendAtEveryOperation) {
   }
 }
 
+// A station named AT with HAULERDIR unset (so HAULERDIR = KXDIR): the
+// selection's DirList copy and the scheduler file's temporary are
+// different files, and the operator's AT.KX lines all stay.
+TEST(OddSetUps, StationAtWithTheDataInKxDir) {
+  TestWorld w;
+  w.unattended();
+  w.con.windows.sound = false;
+  w.ctx.home = {"C:\\KX\\", "C:\\REM\\", "C:\\KX\\"};
+  const Lines own = {"# eigen regels", "06:30:*!!C:\\TOOLS\\BACKUP.BAT"};
+  w.tree.writeLines("KX/AT.KX", own);
+  Lines profile = {"KX",      "C:\\UP\\AT",
+                   "PA3XYZ",  "NEE",
+                   "\\IN\\",  "NEE",
+                   "-",       "0",
+                   "C:\\REM", "3",
+                   "NEE",     "DS>",
+                   "RT",      "SW>",
+                   "TW>",     "TT",
+                   "UW>",     "JA",
+                   "0",       std::string(8, '\xCD'),
+                   "FILES",   std::string(8, '\xCD')};
+  w.tree.writeLines("KX/AT.KXM", profile);
+  w.tree.mkdir("UP/AT");
+  w.tree.writeLines("KX/AT.DIR",
+                    {" \\FILES\\A.ZIP            100 01/02/93 12:34:56"});
+  EXPECT_THROW(ForwardingPass(w.ctx), ExitRequest);
+  const Lines at = w.lines("KX/AT.KX");
+  ASSERT_GE(at.size(), own.size());
+  EXPECT_EQ(Lines(at.begin(), at.begin() + 2), own);
+  EXPECT_NE(std::find(at.begin(), at.end(), "01:00:AT.KXD"), at.end());
+  EXPECT_EQ(w.lines("KX/AT.EFC"), Lines{"B\\FILES\\A.ZIP|100"});
+  EXPECT_EQ(w.lines("KX/AT.DIR"),
+            Lines{"+\\FILES\\A.ZIP            100 01/02/93 12:34:56"});
+  EXPECT_FALSE(w.tree.exists("KX/AT.$$$"));
+  EXPECT_FALSE(w.tree.exists("KX/AT.DI$"));
+}
+
 }  // namespace
 }  // namespace hauler
