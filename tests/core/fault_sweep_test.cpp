@@ -488,6 +488,8 @@ TEST(FaultSweep, QueuePopAndMenuAppendAtEveryOperation) {
       }
     }
     EXPECT_GE(total, 3) << op.name;
+    std::cout << "[ sweep    ] " << total << " mutating operations in the "
+              << op.name << "\n";
   }
 }
 
