@@ -3,8 +3,8 @@
 # (mapped as drive C:): three stations of the three program types with
 # uploads, queues with every record kind (deferred and too large jobs
 # among them), a SaveFile with new files and a new directory, AutoSelect,
-# a QZBOX message list, a due catalogue request, operator lines in AT.KX
-# and messages that exist already. Usage: bash fault_scenario.sh <dir>
+# a QZBOX message list, a due catalogue request, operator lines in AT.KX,
+# messages that exist already and the do-file of an earlier pass. Usage: bash fault_scenario.sh <dir>
 set -euo pipefail
 C="$1"
 mkdir -p "$C/KX" "$C/REM" "$C/HAULER" "$C/CAP" "$C/SEND" "$C/UP/PI8KX" \
@@ -56,6 +56,13 @@ dos "$C/HAULER/PD2GP.EFC" 'D//INFO|C:\CAP\INFO.TXT' 'B\PUB\X.ZIP|10' \
 dos "$C/HAULER/PI1QZB.EFC" 'D//LIST|C:\CAP\LIST.TXT'
 dos "$C/HAULER/PI1QZB.LST" 'Nr     Van     Grootte' '101    PB1ABC  1200' \
   '102    PA3XYZ  300' '103    PB2XYZ  777'
+
+# The do-file of an earlier pass that has not run yet: a download since
+# fetched by hand (its record is gone) and the command still queued.
+dos "$C/KX/PD2GP.KXD" '!PA3XYZ' PD2GP '' '!!2' '!!1UW>' '//RP \PUB\OLD.ZIP' \
+  '!!DC:\HAULER\HAULER.EXE EFC PD2GP E7CF7DD2' '!!2C:\CAP\INFO.TXT' '//INFO' \
+  '!!1CMD>' '//E CMD>' '!!DC:\HAULER\HAULER.EXE EFC PD2GP E3C88AA4' \
+  '!!2C:\CAP\INFO.TXT' '!!2' '!!1' '!!DDEL C:\KX\PD2GP.KXD' '!!2' '//Q'
 
 dos "$C/HAULER/PI8KX.DIR" "+\\FILES\\$(colB A.ZIP 100)"
 dos "$C/HAULER/PI8KX.STP" \
