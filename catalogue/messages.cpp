@@ -6,7 +6,9 @@
 #include <set>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "profiles/profile.h"
+#include "profiles/station_files.h"
 #include "util/text.h"
 
 namespace hauler {
@@ -29,8 +31,6 @@ std::string NextFreeNumberedName(const DosFs& fs, std::string_view base) {
 
 void SendSystemMessage(Context& ctx, std::string_view text,
                        std::string_view base) {
-  const std::string name = NextFreeNumberedName(ctx.fs, base);
-  if (name.empty()) return;  // all thousand names taken: keep the old ones
   std::string body;
   body.reserve(kMessageHeader.size() + 4 + text.size());
   body += kMessageHeader;
@@ -41,9 +41,21 @@ void SendSystemMessage(Context& ctx, std::string_view text,
     else
       body += c;
   }
-  TextWriter w = ctx.fs.Create(name);
-  w.Write(body);
-  w.Close();
+  // The message is written completely under its temporary name and takes
+  // its number only then, with a rename that cannot overwrite: a number
+  // taken meanwhile is skipped, never written over.
+  std::string refused;
+  for (;;) {
+    const std::string name = NextFreeNumberedName(ctx.fs, base);
+    if (name.empty()) return;  // all thousand names taken: keep the old ones
+    // Something no search shows (a directory) holds the name.
+    if (name == refused)
+      throw IoError(kDosAccessDenied, name, "cannot create " + name);
+    AtomicFile w(ctx.fs, name, MessageTempOf(base));
+    w.Write(body);
+    if (w.CommitNew()) return;
+    refused = name;
+  }
 }
 
 namespace {

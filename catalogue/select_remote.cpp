@@ -8,6 +8,7 @@
 
 #include "catalogue/dirlist.h"
 #include "dofile/efc_queue.h"
+#include "profiles/station_files.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -130,9 +131,10 @@ struct Selection {
 
 void SelectRemoteFiles(Context& ctx, bool showAll) {
   const StationProfile& p = ctx.profile;
-  const std::string dirPath = DirListPath(ctx, p.call);
-  const std::string copyPath = ctx.home.haulerDir + p.call + ".$$$";
-  const std::string queuePath = QueuePathOf(ctx.home.haulerDir, p.call);
+  const StationFiles files(ctx.home, p.call);
+  const std::string& dirPath = files.dirList;
+  const std::string& copyPath = files.dirListTemp;
+  const std::string& queuePath = files.queue;
   if (!ctx.fs.FileExists(dirPath)) return;
   if (p.programType != ProgramType::KX && p.programType != ProgramType::QZBOX)
     return;

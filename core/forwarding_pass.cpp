@@ -9,6 +9,7 @@
 #include "dofile/dofile.h"
 #include "profiles/pass_shared.h"
 #include "profiles/profile.h"
+#include "profiles/station_files.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -47,16 +48,17 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
   if (ctx.profile.call != UpperText(BaseName8(entry.name)))
     LoadStationProfile(ctx, home.haulerDir + entry.name);
   const StationProfile& p = ctx.profile;
+  const StationFiles files(home, p.call);
 
-  if (ctx.fs.FileExists(home.haulerDir + p.call + ".STP"))
-    ProcessCapture(ctx);
-  if (CatalogDue(ctx))
-    EnsureFileExists(ctx.fs, home.haulerDir + p.call + ".GO!");
+  if (ctx.fs.FileExists(files.saveFile)) ProcessCapture(ctx);
+  CatalogDue(ctx);  // creates the marker when due
   CheckNewEntries(ctx);
   UpdateSchedulerFile(ctx, 1);
 
-  ctx.doFile.path = home.kxDir + p.call + ".KXD";
-  ctx.doFile.out = ctx.fs.Create(ctx.doFile.path);
+  // The do-file is written to its temporary sibling; it takes its name
+  // only after the queue has been replaced, so that a turn that fails
+  // leaves the old do-file and the old queue as they were.
+  ctx.doFile.path = files.doFile;
   WritePreamble(ctx);
 
   if (ctx.newFiles && p.autoSelect && !ctx.interactive)
@@ -67,7 +69,6 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
 
   UploadWalk(ctx);
   ConvertQueue(ctx);
-  ctx.doFile.out.Close();
 
   PassCounters& c = ctx.pass;
   c.actions += c.files;
@@ -77,7 +78,10 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
     s.Window(31, 7, 76, 22);
     s.GotoXY(1, 15);
     s.Write(" Do-File gewist, Geen Acties.");
-    ctx.fs.Delete(ctx.doFile.path);
+    ctx.doFile.out.Abandon();
+    if (ctx.fs.FileExists(files.doFile)) ctx.fs.Delete(files.doFile);
+  } else {
+    ctx.doFile.out.Commit();
   }
   if (ctx.interactive)
     StatusLine(ctx.con, "Totaal: " + IntToText(c.bytes) + " Bytes in " +

@@ -1,11 +1,14 @@
 // Queue-pop: the answer to the queue-pop line of a do-file. Removes the
-// first record of the station's queue, with a small progress window.
+// record the line names by its tag (the first record when the line has no
+// tag, as do-files of older versions have), with a small progress window.
 #include <string>
 #include <vector>
 
 #include "core/drivers.h"
 #include "dofile/efc_queue.h"
+#include "profiles/station_files.h"
 #include "ui/windows.h"
+#include "util/crc32.h"
 #include "util/text.h"
 
 namespace hauler {
@@ -23,17 +26,41 @@ bool CallNamesQueue(std::string_view call) {
   return true;
 }
 
+bool IsTag(std::string_view tag) {
+  if (tag.size() != 8) return false;
+  for (char c : tag)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') ||
+          (c >= 'a' && c <= 'f')))
+      return false;
+  return true;
+}
+
+// The index of the record to remove: the first whose tag matches, the
+// first of all without a tag; lines.size() when none.
+std::size_t RecordToRemove(const std::vector<std::string>& lines, bool tagged,
+                           std::string_view tag) {
+  if (!tagged) return 0;
+  if (!IsTag(tag)) return lines.size();
+  const std::string want = UpperText(tag);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (Crc32Text(lines[i]) == want) return i;
+  return lines.size();
+}
+
 }  // namespace
 
 void QueuePop(Context& ctx) {
   const std::string call = ctx.proc.Arg(2);
+  const bool tagged = ctx.proc.ArgCount() >= 3;
+  const std::string tag = ctx.proc.Arg(3);
   Screen& s = ctx.con.screen;
   OpenWindow(ctx.con, 10, 10, 70, 15, 3, 0x040E, " Opdracht Updaten: " + call);
   s.TextColor(14);
   s.ClrScr();
 
   if (!CallNamesQueue(call)) return;
-  const std::string queue = QueuePathOf(ctx.home.haulerDir, call);
+  const StationFiles files(ctx.home, call);
+  const std::string& queue = files.queue;
   const auto entry = ctx.fs.FindFirst(queue, 0);
   if (!entry) return;
 
@@ -42,11 +69,14 @@ void QueuePop(Context& ctx) {
   std::vector<std::string> lines = ctx.fs.ReadLines(queue, kMaxText);
   const std::int64_t count = static_cast<std::int64_t>(lines.size());
   if (count == 0) {
-    ctx.fs.Delete(queue);
+    if (!tagged) ctx.fs.Delete(queue);
     return;
   }
 
-  const std::vector<std::string> kept(lines.begin() + 1, lines.end());
+  const std::size_t drop = RecordToRemove(lines, tagged, tag);
+  const bool found = drop < lines.size();
+  std::vector<std::string> kept = lines;
+  if (found) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(drop));
   const std::int64_t total = entry->size;
   std::int64_t done = 0;
   s.GotoXY(2, 3);
@@ -70,11 +100,13 @@ void QueuePop(Context& ctx) {
   ctx.con.Delay(500);
   s.ClrScr();
   s.GotoXY(2, 3);
-  s.WriteLn("  nog " + IntToText(count - 1) + " EFC opdrachten in " + call +
-            ".EFC");
+  s.WriteLn("  nog " + IntToText(std::int64_t(kept.size())) +
+            " EFC opdrachten in " + call + ".EFC");
   ctx.con.Delay(2000);
 
-  ReplaceFile(ctx.fs, queue, ctx.home.haulerDir + call + ".$#$", kept);
+  // No record of that tag: it was taken out by an earlier run of the same
+  // line, and the queue stays as it is.
+  if (found) ReplaceFile(ctx.fs, queue, files.queuePopTemp, kept);
 }
 
 }  // namespace hauler

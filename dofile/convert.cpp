@@ -10,6 +10,7 @@
 #include "dofile/dofile.h"
 #include "dofile/efc_queue.h"
 #include "profiles/pass_shared.h"
+#include "profiles/station_files.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -57,32 +58,30 @@ std::string Limit(const Context& ctx) {
 }
 
 // Step 1 of a QZBOX station: the captured message list <CALL>.LST becomes
-// one read record per message not written by ourselves; the list is then
-// deleted.
-void ConvertMessageList(Context& ctx) {
+// one read record per message not written by ourselves, after the queue's
+// own records. The list is deleted once the queue holding them is
+// replaced. False when there is no list.
+bool ReadMessageList(Context& ctx, const StationFiles& files,
+                     std::vector<std::string>& records) {
   const StationProfile& p = ctx.profile;
-  const std::string list = ctx.home.haulerDir + p.call + ".LST";
-  if (!ctx.fs.FileExists(list)) return;
+  if (!ctx.fs.FileExists(files.messageList)) return false;
   Status(ctx, "Converteren van List file.");
-  const std::string queue = QueuePathOf(ctx.home.haulerDir, p.call);
-  EnsureFileExists(ctx.fs, queue);
-  TextWriter out = ctx.fs.Append(queue);
-  for (const std::string& line : ctx.fs.ReadLines(list, kMaxText)) {
+  for (const std::string& line :
+       ctx.fs.ReadLines(files.messageList, kMaxText)) {
     const std::string number = StripSpaces(ListField(line, p.numberColumn));
     if (!IsNumberText(number)) continue;  // headers and other text
     if (StripSpaces(UpperText(ListField(line, p.callColumn))) == p.mycall())
       continue;
-    out.WriteLine(
+    records.push_back(
         ReadRecord(number, StripSpaces(ListField(line, p.sizeColumn))));
   }
-  out.Close();
-  ctx.fs.Delete(list);
+  return true;
 }
 
 // The records written back: first those that got a block, in queue order,
-// then the kept ones without a block. Each queue-pop line removes the
-// queue's first record, so it takes out exactly the record whose block has
-// just run, and no record without a block stands in its way.
+// then the kept ones without a block. Each queue-pop line names its record
+// by its tag, so it takes out exactly the record whose block has just run,
+// also when the do-file runs a second time.
 struct Rewrite {
   std::vector<std::string> withBlock;
   std::vector<std::string> withoutBlock;
@@ -129,7 +128,7 @@ void ReadJob(Context& ctx, const std::string& line, const QueueRecord& r,
     const std::string capture = "!!2" + p.captureDir() + p.call + ".CAP";
     d.Line(capture);
     d.Line("R " + r.first);
-    d.Line(QueuePopLine(ctx));
+    d.Line(QueuePopLine(ctx, line));
     d.Line(capture);
     d.Line("!!2");
     return;
@@ -223,7 +222,7 @@ void DownloadJob(Context& ctx, const std::string& line, const QueueRecord& r,
     d.Line("!!1" + p.bbsWaitText());
     d.Line("/EX");
   }
-  d.Line(QueuePopLine(ctx));
+  d.Line(QueuePopLine(ctx, line));
 }
 
 void SendJob(Context& ctx, const std::string& line, const QueueRecord& r,
@@ -286,7 +285,7 @@ void SendJob(Context& ctx, const std::string& line, const QueueRecord& r,
     d.Line("!!1BIN-RX");
   }
   if (r.deleteFlag == 'J') d.Line("!!DDEL " + local);
-  d.Line(QueuePopLine(ctx));
+  d.Line(QueuePopLine(ctx, line));
 }
 
 void CommandJob(Context& ctx, const std::string& line, const QueueRecord& r,
@@ -303,21 +302,23 @@ void CommandJob(Context& ctx, const std::string& line, const QueueRecord& r,
     d.Line("!!1CMD>");
     d.Line("//E CMD>");
   }
-  d.Line(QueuePopLine(ctx));
+  d.Line(QueuePopLine(ctx, line));
   d.Line("!!2" + r.second);
   d.Line("!!2");
 }
 
-// Step 2: every record of the queue in order; the queue is then replaced by
-// the kept records.
-void ConvertQueueRecords(Context& ctx) {
-  const std::string& dir = ctx.home.haulerDir;
-  const std::string& call = ctx.profile.call;
-  const std::string queue = QueuePathOf(dir, call);
-  if (!ctx.fs.FileExists(queue)) return;
+// Step 2: every record of the queue in order (and those of the message
+// list); the queue is then replaced by the kept records.
+void ConvertQueueRecords(Context& ctx, const StationFiles& files, bool haveList,
+                         std::vector<std::string> listed) {
+  const bool haveQueue = ctx.fs.FileExists(files.queue);
+  if (!haveQueue && !haveList) return;
   Status(ctx, "EFC File openen");
+  std::vector<std::string> lines;
+  if (haveQueue) lines = ctx.fs.ReadLines(files.queue, kMaxText);
+  lines.insert(lines.end(), listed.begin(), listed.end());
   Rewrite rw;
-  for (const std::string& line : ctx.fs.ReadLines(queue, kMaxText)) {
+  for (const std::string& line : lines) {
     if (IsBlankLine(line)) continue;
     const auto r = SplitQueueRecord(line);
     if (!r) continue;  // not a record: dropped
@@ -338,26 +339,25 @@ void ConvertQueueRecords(Context& ctx) {
   }
   std::vector<std::string> kept = std::move(rw.withBlock);
   kept.insert(kept.end(), rw.withoutBlock.begin(), rw.withoutBlock.end());
-  ReplaceFile(ctx.fs, queue, dir + call + ".~$$", kept);
+  ReplaceFile(ctx.fs, files.queue, files.queueTemp, kept);
 }
 
 // While the marker <CALL>.GO! exists: the listings into <CALL>.STP (and a
 // mailbox's message list into <CALL>.LST), then the line that deletes the
 // marker.
-void WriteCatalogueRequest(Context& ctx) {
+void WriteCatalogueRequest(Context& ctx, const StationFiles& files) {
   const StationProfile& p = ctx.profile;
-  const std::string base = ctx.home.haulerDir + p.call;
-  if (!ctx.fs.FileExists(base + ".GO!")) return;
+  if (!ctx.fs.FileExists(files.marker)) return;
   ctx.pass.actions += 1;
   Status(ctx, "EFC => Lister wegschrijven");
   DoFile& d = ctx.doFile;
-  const std::string save = "!!2" + base + ".STP";
+  const std::string save = "!!2" + files.saveFile;
   if (p.programType == ProgramType::QZBOX) {
     if (p.catalogCount() > 0) {
       d.Line("!!1" + p.bbsWaitText());
-      d.Line("!!2" + base + ".LST");
+      d.Line("!!2" + files.messageList);
       for (const std::string& command : p.catalogs) d.Line(command);
-      d.Line("!!2" + base + ".LST");
+      d.Line("!!2" + files.messageList);
       d.Line("!!2");
     }
     d.Line(save);
@@ -376,14 +376,14 @@ void WriteCatalogueRequest(Context& ctx) {
       d.Line("//E DS>");
     }
   }
-  d.Line("!!DIF EXIST " + base + ".GO! DEL " + base + ".GO!");
+  d.Line("!!DIF EXIST " + files.marker + " DEL " + files.marker);
   d.Line(save);
   d.Line("!!2");
 }
 
 // Always last: the reverse hand-over (KX with sysop access), the line that
 // deletes the do-file, and the remote program's final line.
-void WriteClosingBlock(Context& ctx) {
+void WriteClosingBlock(Context& ctx, const StationFiles& files) {
   const StationProfile& p = ctx.profile;
   DoFile& d = ctx.doFile;
   d.Line("!!1");
@@ -391,7 +391,7 @@ void WriteClosingBlock(Context& ctx) {
     d.Line("//ESC DO " + p.reverseCall + ".KXD");
     ctx.pass.actions += 1;
   }
-  d.Line("!!DDEL " + ctx.home.kxDir + p.call + ".KXD");
+  d.Line("!!DDEL " + files.doFile);
   d.Line("!!2");
   switch (p.programType) {
     case ProgramType::GP:
@@ -409,10 +409,16 @@ void WriteClosingBlock(Context& ctx) {
 }  // namespace
 
 void ConvertQueue(Context& ctx) {
-  if (ctx.profile.programType == ProgramType::QZBOX) ConvertMessageList(ctx);
-  ConvertQueueRecords(ctx);
-  WriteCatalogueRequest(ctx);
-  WriteClosingBlock(ctx);
+  const StationFiles files(ctx.home, ctx.profile.call);
+  std::vector<std::string> listed;
+  const bool haveList = ctx.profile.programType == ProgramType::QZBOX &&
+                        ReadMessageList(ctx, files, listed);
+  ConvertQueueRecords(ctx, files, haveList, std::move(listed));
+  // Its reads are in the queue now: should the delete fail, a rerun reads
+  // the list again, which repeats reads but loses none.
+  if (haveList) ctx.fs.Delete(files.messageList);
+  WriteCatalogueRequest(ctx, files);
+  WriteClosingBlock(ctx, files);
 }
 
 }  // namespace hauler

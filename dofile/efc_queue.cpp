@@ -2,6 +2,7 @@
 // and the reader's split.
 #include "dofile/efc_queue.h"
 
+#include "profiles/station_files.h"
 #include "util/text.h"
 
 namespace hauler {
@@ -47,7 +48,9 @@ std::string CommandRecord(std::string_view command, std::string_view saveFile) {
 }
 
 std::string QueuePathOf(std::string_view haulerDir, std::string_view call) {
-  return std::string(haulerDir) + std::string(call) + ".EFC";
+  HomeDirs home;
+  home.haulerDir = std::string(haulerDir);
+  return StationFiles(home, call).queue;
 }
 
 void AppendQueueRecord(const DosFs& fs, std::string_view queuePath,

@@ -1,5 +1,7 @@
 // The do-file's preamble block and the queue-pop line.
 #include "dofile/dofile.h"
+#include "profiles/station_files.h"
+#include "util/crc32.h"
 #include "util/text.h"
 
 namespace hauler {
@@ -7,9 +9,9 @@ namespace hauler {
 void WritePreamble(Context& ctx) {
   const StationProfile& p = ctx.profile;
   DoFile& f = ctx.doFile;
-  if (f.path.empty()) f.path = ctx.home.kxDir + p.call + ".KXD";
-  if (f.out.is_open()) f.out.Close();
-  f.out = ctx.fs.Create(f.path);
+  const StationFiles files(ctx.home, p.call);
+  if (f.path.empty()) f.path = files.doFile;
+  f.out = AtomicFile(ctx.fs, f.path, files.doFileTemp);
 
   f.Line("!" + p.mycall());
   f.Line(p.call);
@@ -38,8 +40,9 @@ void WritePreamble(Context& ctx) {
   }
 }
 
-std::string QueuePopLine(const Context& ctx) {
-  return "!!D" + ctx.proc.ownPath + " EFC " + ctx.profile.call;
+std::string QueuePopLine(const Context& ctx, std::string_view record) {
+  return "!!D" + ctx.proc.ownPath + " EFC " + ctx.profile.call + " " +
+         Crc32Text(record);
 }
 
 }  // namespace hauler

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dofile/dofile.h"
+#include "profiles/station_files.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -34,8 +35,9 @@ bool IsOwnLine(const std::string& line, const std::string& ownName) {
 }  // namespace
 
 void UpdateSchedulerFile(Context& ctx, int mode) {
-  const std::string at = ctx.home.kxDir + "AT.KX";
-  const std::string temp = ctx.home.kxDir + "AT.$$$";
+  const StationFiles files(ctx.home, ctx.profile.call);
+  const std::string& at = files.scheduler;
+  const std::string& temp = files.schedulerTemp;
   EnsureFileExists(ctx.fs, at);
   EnsureFileExists(ctx.fs, temp);
 
@@ -81,6 +83,7 @@ void UpdateSchedulerFile(Context& ctx, int mode) {
     w.Close();
     // The new file takes the old one's name in one step.
     ctx.fs.Rename(temp, at);
+    SyncDirectoryOf(ctx.fs, at);
   }
 }
 

@@ -494,112 +494,6 @@ std::optional<std::string> DosFs::ReadBytes(std::string_view path) const {
   return ReadAll(*looks_, *host, path);
 }
 
-namespace {
-
-// DOS refuses to write or delete a read-only file, also where the host
-// (running as root) would allow it.
-void RefuseReadOnly(const DosFs& fs, std::string_view path) {
-  auto a = fs.Attributes(path);
-  if (a && (*a & kAttrReadOnly) && !(*a & kAttrDirectory))
-    Fail(kDosAccessDenied, path, "read-only file");
-}
-
-}  // namespace
-
-TextWriter DosFs::Create(std::string_view path) const {
-  auto host = ToHost(path);
-  if (!host) Fail(kDosPathNotFound, path, "no such drive or path:");
-  RefuseReadOnly(*this, path);
-  std::FILE* f = std::fopen(host->c_str(), "wb");
-  if (!f) {
-    int err = errno;
-    Fail(DosErrorOf(err, *host, true), path, "cannot create", err);
-  }
-  return TextWriter(f, std::string(path));
-}
-
-TextWriter DosFs::Append(std::string_view path) const {
-  auto host = ToHost(path);
-  if (!host) Fail(kDosPathNotFound, path, "no such drive or path:");
-  RefuseReadOnly(*this, path);
-  if (IsDirectory(*host)) Fail(kDosAccessDenied, path, "cannot append to");
-  int fd = ::open(host->c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    int err = errno;
-    Fail(DosErrorOf(err, *host, true), path, "cannot open", err);
-  }
-  // As DOS does: new text overwrites a Ctrl-Z in the file's last 128
-  // bytes, so that it does not hide what is appended.
-  struct stat st;
-  if (fstat(fd, &st) == 0 && st.st_size > 0) {
-    off_t from = st.st_size > 128 ? st.st_size - 128 : 0;
-    char tail[128];
-    ssize_t n = pread(fd, tail, std::size_t(st.st_size - from), from);
-    for (ssize_t i = 0; i < n; ++i) {
-      if (tail[i] == kCtrlZ) {
-        if (ftruncate(fd, from + i) != 0) {
-          int err = errno;
-          ::close(fd);
-          Fail(kDosWriteError, path, "cannot append to", err);
-        }
-        break;
-      }
-    }
-  }
-  // A last line without its line end (a file edited by hand) is ended
-  // first, so that the new line is not glued onto it.
-  bool endLine = false;
-  if (fstat(fd, &st) == 0 && st.st_size > 0) {
-    char last = 0;
-    if (pread(fd, &last, 1, st.st_size - 1) == 1)
-      endLine = last != '\n' && last != '\r';
-  }
-  std::FILE* f = fdopen(fd, "ab");
-  if (!f) {
-    int err = errno;
-    ::close(fd);
-    Fail(kDosWriteError, path, "cannot open", err);
-  }
-  TextWriter writer(f, std::string(path));
-  if (endLine) writer.Write("\r\n");
-  return writer;
-}
-
-void DosFs::Delete(std::string_view path) const {
-  auto host = ToHost(path);
-  if (!host) Fail(kDosPathNotFound, path, "no such drive or path:");
-  struct stat st;
-  if (lstat(host->c_str(), &st) != 0) {
-    int err = errno;
-    Fail(DosErrorOf(err, *host, true), path, "cannot delete", err);
-  }
-  if (S_ISDIR(st.st_mode)) Fail(kDosAccessDenied, path, "cannot delete");
-  RefuseReadOnly(*this, path);
-  if (::unlink(host->c_str()) != 0) {
-    int err = errno;
-    Fail(DosErrorOf(err, *host, true), path, "cannot delete", err);
-  }
-}
-
-void DosFs::Rename(std::string_view from, std::string_view to) const {
-  auto hf = ToHost(from);
-  if (!hf) Fail(kDosPathNotFound, from, "no such drive or path:");
-  auto ht = ToHost(to);
-  if (!ht) Fail(kDosPathNotFound, to, "no such drive or path:");
-  struct stat st;
-  if (lstat(hf->c_str(), &st) != 0) {
-    int err = errno;
-    Fail(DosErrorOf(err, *hf, true), from, "cannot rename", err);
-  }
-  if (IsDirectory(*ht)) Fail(kDosAccessDenied, to, "cannot rename over");
-  // A write-protected file is not replaced, as DOS would not delete it.
-  RefuseReadOnly(*this, to);
-  if (::rename(hf->c_str(), ht->c_str()) != 0) {
-    int err = errno;
-    Fail(DosErrorOf(err, *ht, true), to, "cannot rename to", err);
-  }
-}
-
 std::string DosFs::CurrentDir() const { return ToDos(Cwd()); }
 
 std::string DosFs::CurrentDirOf(char drive) const {
@@ -633,79 +527,6 @@ std::vector<char> DosFs::MappedDrives() const {
   return out;
 }
 
-// ---- TextWriter ----
-
-TextWriter::TextWriter(std::FILE* f, std::string dosPath)
-    : file_(f), path_(std::move(dosPath)) {}
-
-TextWriter::TextWriter(TextWriter&& other) noexcept
-    : file_(other.file_), path_(std::move(other.path_)) {
-  other.file_ = nullptr;
-}
-
-TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
-  if (this != &other) {
-    if (file_) std::fclose(file_);
-    file_ = other.file_;
-    path_ = std::move(other.path_);
-    other.file_ = nullptr;
-  }
-  return *this;
-}
-
-TextWriter::~TextWriter() {
-  if (file_) std::fclose(file_);
-}
-
-void TextWriter::Write(std::string_view text) {
-  if (!file_) Fail(kDosWriteError, path_, "file not open:");
-  if (text.empty()) return;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-    int err = errno;
-    Fail(kDosWriteError, path_, "cannot write", err);
-  }
-}
-
-void TextWriter::WriteLine(std::string_view text) {
-  Write(text);
-  Write("\r\n");
-}
-
-void TextWriter::Close() {
-  if (!file_) return;
-  std::FILE* f = file_;
-  file_ = nullptr;
-  bool ok = std::fflush(f) == 0;
-  int err = ok ? 0 : errno;
-  if (ok && ::fsync(fileno(f)) != 0 && errno != EINVAL && errno != EROFS) {
-    ok = false;
-    err = errno;
-  }
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) Fail(kDosWriteError, path_, "cannot write", err);
-}
-
-// ---- free helpers ----
-
-void ReplaceFile(const DosFs& fs, std::string_view target,
-                 std::string_view temp, const std::vector<std::string>& lines) {
-  TextWriter w = fs.Create(temp);
-  for (const auto& l : lines) w.WriteLine(l);
-  w.Close();
-  fs.Rename(temp, target);
-  // Make the rename itself durable.
-  if (auto host = fs.ToHost(target)) {
-    int dfd = ::open(ParentOf(*host).c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-      (void)::fsync(dfd);
-      ::close(dfd);
-    }
-  }
-}
-
 bool DirExists(const DosFs& fs, std::string_view path) {
   std::string p = NormaliseDir(path);
   p.pop_back();
@@ -722,13 +543,6 @@ bool DirExists(const DosFs& fs, std::string_view path) {
   if (HasWildcard(FileNameOf(p))) return false;
   auto e = fs.FindFirst(p, kAttrAny);
   return e && (e->attr & kAttrDirectory);
-}
-
-void EnsureFileExists(const DosFs& fs, std::string_view path) {
-  if (fs.FileExists(path)) return;
-  // A hidden file or a directory of that name: DOS refuses the create.
-  if (fs.Attributes(path)) Fail(kDosAccessDenied, path, "cannot create");
-  fs.Create(path).Close();
 }
 
 bool MatchDosPattern(std::string_view pattern, std::string_view name) {

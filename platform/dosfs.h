@@ -156,30 +156,36 @@ class DosFs {
   mutable std::map<char, std::string> driveDirs_;
 };
 
-// A text file open for writing. Lines are written with CR LF. Close()
-// flushes the file to disk; a write or close failure throws IoError (101).
+// A text file open for writing. Lines are written with CR LF. The text is
+// gathered and handed to the system in large writes; Close() writes the
+// rest, syncs the file to disk and closes it. A write or close failure
+// throws IoError (101). Abandoned (destroyed while open), it writes what
+// it holds quietly, except after a simulated power cut (platform/fault.h).
 class TextWriter {
  public:
   TextWriter() = default;
-  TextWriter(std::FILE* f, std::string dosPath);
+  TextWriter(int fd, std::string dosPath);
   TextWriter(TextWriter&& other) noexcept;
   TextWriter& operator=(TextWriter&& other) noexcept;
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
-  ~TextWriter();  // closes quietly when still open
+  ~TextWriter();
 
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return fd_ >= 0; }
   void Write(std::string_view text);
   void WriteLine(std::string_view text = {});
   void Close();
 
  private:
-  std::FILE* file_ = nullptr;
+  void Flush();
+  void Drop() noexcept;
+  int fd_ = -1;
   std::string path_;
+  std::string buffer_;
 };
 
-// Write lines to the temporary sibling temp, flush it, rename it over
-// target in one step.
+// Write lines to the temporary sibling temp, sync it, rename it over
+// target in one step (see platform/atomic_file.h).
 void ReplaceFile(const DosFs& fs, std::string_view target,
                  std::string_view temp, const std::vector<std::string>& lines);
 

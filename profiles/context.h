@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
@@ -33,10 +34,11 @@ struct PaneCursor {
   int x = 1, y = 1;
 };
 
-// The do-file handle: bound to KXDIR + call + ".KXD" by the pass.
+// The do-file being written: its lines go to the temporary sibling, which
+// takes the real name (path) only when the station's turn is complete.
 struct DoFile {
   std::string path;
-  TextWriter out;
+  AtomicFile out;
   void Line(std::string_view text) { out.WriteLine(text); }
 };
 

@@ -2,6 +2,7 @@
 // catalogue due test with the day file <CALL>.DAY.
 #include "profiles/pass_shared.h"
 
+#include "profiles/station_files.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -59,7 +60,8 @@ bool CatalogDue(Context& ctx) {
   int m = month;
   int d = (day - 1) - n;  // no readable date: n + 1 days ago
 
-  const std::string path = ctx.home.haulerDir + p.call + ".DAY";
+  const StationFiles files(ctx.home, p.call);
+  const std::string& path = files.dayFile;
   EnsureFileExists(ctx.fs, path);
   const auto lines = ctx.fs.ReadLines(path, 9);
   const std::string line = lines.empty() ? std::string() : lines.front();
@@ -78,7 +80,10 @@ bool CatalogDue(Context& ctx) {
       due ? TwoDigitText(static_cast<unsigned>(day)) +
                 TwoDigitText(static_cast<unsigned>(month)) + "\xFF"
           : line;
-  ReplaceFile(ctx.fs, path, ctx.home.haulerDir + p.call + ".DA$", {stored});
+  // The marker first: a run that ends between the two finds the request
+  // still due, or still marked.
+  if (due) EnsureFileExists(ctx.fs, files.marker);
+  ReplaceFile(ctx.fs, path, files.dayFileTemp, {stored});
   return due;
 }
 

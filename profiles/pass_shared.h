@@ -20,7 +20,8 @@ void OpenTransferPanes(Context& ctx);
 // The call the station's system messages are addressed to.
 std::string MessageAddressee(const Context& ctx);
 
-// True when a catalogue listing is due; rewrites <CALL>.DAY.
+// True when a catalogue listing is due; then creates the marker
+// <CALL>.GO! before <CALL>.DAY gets today's date. Rewrites <CALL>.DAY.
 bool CatalogDue(Context& ctx);
 
 }  // namespace hauler

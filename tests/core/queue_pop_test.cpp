@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "dofile/convert.h"
 #include "support/fixture.h"
 #include "ui/windows.h"
+#include "util/crc32.h"
 
 namespace hauler {
 namespace {
@@ -187,6 +189,43 @@ struct RoundTripCase {
   Lines withoutBlock;  // deferred or kept without lines
 };
 
+// The third argument names the record by its tag (the CRC-32 of its line):
+// the first record with that tag goes, in any case of its hex digits; a
+// tag no record has, or one that is not 8 hexadecimal digits, changes
+// nothing. Without a third argument the first record goes.
+TEST(QueuePopTest, TagRemovesTheFirstRecordItNames) {
+  const Lines queue = {"A1|10", "B\\F\\X.ZIP|5", "A1|10", "D//P|C:\\P.TXT"};
+  struct Case {
+    std::vector<std::string> args;  // after "hauler EFC NOCALL"
+    Lines left;
+  };
+  const std::string a1 = Crc32Text("A1|10");
+  const std::string x = Crc32Text("B\\F\\X.ZIP|5");
+  std::string lowerX = x;
+  for (char& ch : lowerX)
+    ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  const Case cases[] = {
+      {{}, {queue[1], queue[2], queue[3]}},
+      {{x}, {queue[0], queue[2], queue[3]}},
+      {{lowerX}, {queue[0], queue[2], queue[3]}},
+      {{a1}, {queue[1], queue[2], queue[3]}},
+      {{"00000000"}, queue},
+      {{x.substr(0, 7)}, queue},
+      {{x + "0"}, queue},
+      {{"0000000G"}, queue},
+      {{""}, queue},
+  };
+  for (const auto& c : cases) {
+    Pop pop;
+    pop.w.tree.writeLines("HAULER/NOCALL.EFC", queue);
+    for (const auto& a : c.args) pop.w.proc.args.push_back(a);
+    pop.Run();
+    EXPECT_EQ(pop.w.lines("HAULER/NOCALL.EFC"), c.left)
+        << (c.args.empty() ? "(none)" : c.args[0]);
+    EXPECT_FALSE(pop.w.tree.exists("HAULER/NOCALL.$#$"));
+  }
+}
+
 TEST(QueuePopTest, RoundTripLeavesExactlyTheRecordsWithoutBlock) {
   const RoundTripCase cases[] = {
       {ProgramType::KX,
@@ -226,23 +265,32 @@ TEST(QueuePopTest, RoundTripLeavesExactlyTheRecordsWithoutBlock) {
     w.tree.write("SEND/LOG.TXT", std::string(50, 'x'));
     w.tree.writeLines("HAULER/NOCALL.EFC", c.queue);
     w.ctx.doFile.path = "C:\\KX\\NOCALL.KXD";
-    w.ctx.doFile.out = w.fs.Create(w.ctx.doFile.path);
+    w.ctx.doFile.out = AtomicFile(w.fs, w.ctx.doFile.path, "C:\\KX\\TEST.KD$");
     ConvertQueue(w.ctx);
-    w.ctx.doFile.out.Close();
+    w.ctx.doFile.out.Commit();
 
     const Lines doFile = w.lines("KX/NOCALL.KXD");
-    const std::string pop = "!!DC:\\HAULER\\HAULER.EXE EFC NOCALL";
-    const auto pops = std::count(doFile.begin(), doFile.end(), pop);
-    ASSERT_EQ(pops, static_cast<long>(c.withBlock.size()));
-    w.proc.args = {"hauler", "EFC", "NOCALL"};
-    for (std::size_t i = 0; i < c.withBlock.size(); ++i) {
-      // The block that has just run is the i-th; its record stands first.
-      ASSERT_FALSE(w.lines("HAULER/NOCALL.EFC").empty());
-      EXPECT_EQ(w.lines("HAULER/NOCALL.EFC").front(), c.withBlock[i]);
-      QueuePop(w.ctx);
-      CloseWindow(w.con);
+    const std::string pop = "!!DC:\\HAULER\\HAULER.EXE EFC NOCALL ";
+    Lines tags;
+    for (const std::string& line : doFile)
+      if (line.starts_with(pop)) tags.push_back(line.substr(pop.size()));
+    ASSERT_EQ(tags.size(), c.withBlock.size());
+    // Each line run as the terminal runs it, and the whole do-file a
+    // second time: a line whose record is gone changes nothing.
+    for (int run = 0; run < 2; ++run) {
+      for (std::size_t i = 0; i < tags.size(); ++i) {
+        if (run == 0) {
+          // The block that has just run is the i-th; its record stands
+          // first.
+          ASSERT_FALSE(w.lines("HAULER/NOCALL.EFC").empty());
+          EXPECT_EQ(w.lines("HAULER/NOCALL.EFC").front(), c.withBlock[i]);
+        }
+        w.proc.args = {"hauler", "EFC", "NOCALL", tags[i]};
+        QueuePop(w.ctx);
+        CloseWindow(w.con);
+      }
+      EXPECT_EQ(w.lines("HAULER/NOCALL.EFC"), c.withoutBlock);
     }
-    EXPECT_EQ(w.lines("HAULER/NOCALL.EFC"), c.withoutBlock);
     // A later pass converts the deferred records again.
   }
 }

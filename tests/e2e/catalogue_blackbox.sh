@@ -117,22 +117,22 @@ same "$C/REM/PA3XYZ.005" "$(newfiles 1 PI3LA)"
 
 pop='!!DC:\HAULER\HAULER.EXE EFC'
 # Sysop keeps the leading backslash; CaptureDir is REMDIR, so no copy.
-kx() { # path, name
+kx() { # path, name, tag of the record
   lines '!!1//CAT of' '!!MNo files' "//CAT $1" '!!1CHK>' '//E CHK>' '!!Y2' \
-    '!!1BIN-TX' "//RP $1 $2" '!!1' "$pop PI1KX"
+    '!!1BIN-TX' "//RP $1 $2" '!!1' "$pop PI1KX $3"
 }
 kxd1="$(lines '!PD0ME' PI1KX '' '!!2' '!!1WT>' '//E WT>' '!!1' '//SYSOP')
-$(kx '\FILES\A.ZIP' A.ZIP)
-$(kx '\FILES\B.ZIP' B.ZIP)
-$(kx '\FILES\LONG.ZIP' LONG.ZIP)
-$(kx 'C:\C.TXT' C.TXT)"
+$(kx '\FILES\A.ZIP' A.ZIP AAA85E25)
+$(kx '\FILES\B.ZIP' B.ZIP 9163DCB9)
+$(kx '\FILES\LONG.ZIP' LONG.ZIP F200990F)
+$(kx 'C:\C.TXT' C.TXT F3D9511D)"
 tail1="$(lines '!!1' '//ESC DO PA3XYZ.KXD' '!!DDEL C:\KX\PI1KX.KXD' '!!2' '//D')"
 same "$C/KX/PI1KX.KXD" "$kxd1
 $tail1"
-qz() { lines '!!1SW>' 'SP AUTO7P' '!!1TW>' "$1" '!!1BBS>' '/EX' "$pop PI2QZ"; }
+qz() { lines '!!1SW>' 'SP AUTO7P' '!!1TW>' "$1" '!!1BBS>' '/EX' "$pop PI2QZ $2"; }
 same "$C/KX/PI2QZ.KXD" "$(lines '!PD0ME' PI2QZ 'BBS>' '!!2C:\CAP\PI2QZ.CAP' '!!2')
-$(qz MAIL.ZIP)
-$(qz 'D:\PUB\Q.ZIP')
+$(qz MAIL.ZIP FE091083)
+$(qz 'D:\PUB\Q.ZIP' 1353479D)
 $(lines '!!1' '!!DDEL C:\KX\PI2QZ.KXD' '!!2' B)"
 [ ! -e "$C/KX/PI3LA.KXD" ] || fail "PI3LA got a do-file"
 
@@ -147,7 +147,7 @@ same "$C/HAULER/PI1KX.DIR" "$(lines "+\\FILES\\$(colB A.ZIP 100)" \
 same "$C/HAULER/PI1KX.EFC" "$(lines 'B\FILES\A.ZIP|100' 'B\FILES\B.ZIP|200' \
   'B\FILES\LONG.ZIP|7' 'BC:\C.TXT|300' 'B\FILES\D.ZIP|400')"
 same "$C/KX/PI1KX.KXD" "$kxd1
-$(kx '\FILES\D.ZIP' D.ZIP)
+$(kx '\FILES\D.ZIP' D.ZIP E6F4D981)
 $tail1"
 same "$C/REM/PA3XYZ.006" "$(newfiles 1 PI1KX)"
 [ "$(ls "$C/REM" | wc -l)" = 9 ] || fail "second pass messages: $(ls "$C/REM")"

@@ -2,8 +2,9 @@
 # The queue end to end on the built program: "hauler C" turns the queued
 # jobs of a KX station and a QZBOX mailbox into do-file blocks, rewrites the
 # queues and files the system message for a too large job; then
-# "hauler EFC <call>", run once per queue-pop line as the terminal does,
-# leaves exactly the jobs without a block. Usage: bash efc_roundtrip.sh <bin-dir>
+# "hauler EFC <call> <tag>", run once per queue-pop line as the terminal
+# does, leaves exactly the jobs without a block, also when the do-file runs
+# a second time. Usage: bash efc_roundtrip.sh <bin-dir>
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/hauler-e2e-efc-XXXXXX")"
@@ -60,7 +61,8 @@ run C || fail "hauler C: exit code $?"
 
 pop='!!DC:\HAULER\HAULER.EXE EFC PI8KX'
 # The KX do-file: five blocks, each with its queue-pop line.
-[ "$(plain KX/PI8KX.KXD | grep -cxF "$pop")" = 5 ] || fail "PI8KX pop lines"
+[ "$(plain KX/PI8KX.KXD | grep -cF "$pop ")" = 5 ] || fail "PI8KX pop lines"
+mapfile -t tags < <(plain KX/PI8KX.KXD | grep -F "$pop " | sed 's/.* //')
 plain KX/PI8KX.KXD | grep -qxF '//RP FILES\BIG.ZIP BIG.ZIP' || fail "BIG.ZIP"
 plain KX/PI8KX.KXD | grep -qxF '!!DCOPY C:\REM\SMALL.ZIP C:\CAP\SMALL.ZIP' ||
   fail "SMALL.ZIP copy"
@@ -96,13 +98,18 @@ plain KX/PI1QZB.KXD | grep -qx 'R 103' || fail "read of 103"
 expect=(
   'B\FILES\BIG.ZIP|900' 'DCMD|C:\CAP\CMD.TXT' 'B\FILES\SMALL.ZIP|50'
   'CC:\SEND\LOG.TXT||N' 'D//PAR|C:\CAP\PAR.TXT')
-for rec in "${expect[@]}"; do
-  [ "$(plain HAULER/PI8KX.EFC | head -n 1)" = "$rec" ] ||
-    fail "first record is not $rec"
-  run EFC pi8kx || fail "hauler EFC: exit code $?"
+for i in "${!expect[@]}"; do
+  [ "$(plain HAULER/PI8KX.EFC | head -n 1)" = "${expect[$i]}" ] ||
+    fail "first record is not ${expect[$i]}"
+  run EFC pi8kx "${tags[$i]}" || fail "hauler EFC: exit code $?"
 done
 [ "$(plain HAULER/PI8KX.EFC)" = 'A7|200
 B\FILES\LATE.ZIP|10' ] || fail "PI8KX queue after the round trip"
+for tag in "${tags[@]}"; do
+  run EFC pi8kx "$tag" || fail "hauler EFC again: exit code $?"
+done
+[ "$(plain HAULER/PI8KX.EFC)" = 'A7|200
+B\FILES\LATE.ZIP|10' ] || fail "a second run of the do-file took a job"
 [ ! -e "$C/HAULER/PI8KX.\$#\$" ] || fail "queue-pop temporary left behind"
 
 # Queue-pop of a call outside the data directory changes nothing.

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "support/fixture.h"
+#include "util/crc32.h"
 
 namespace hauler {
 namespace {
@@ -53,10 +54,27 @@ struct Station {
   // Run the conversion; the do-file's lines.
   Lines Run() {
     w.ctx.doFile.path = "C:\\KX\\NOCALL.KXD";
-    w.ctx.doFile.out = w.fs.Create(w.ctx.doFile.path);
+    w.ctx.doFile.out = AtomicFile(w.fs, w.ctx.doFile.path, "C:\\KX\\TEST.KD$");
     ConvertQueue(w.ctx);
-    w.ctx.doFile.out.Close();
-    return w.lines("KX/NOCALL.KXD");
+    w.ctx.doFile.out.Commit();
+    return Untagged(w.lines("KX/NOCALL.KXD"));
+  }
+  // The queue-pop lines with their tags checked and taken off: the nth
+  // names the nth record written back (those with a block come first).
+  Lines Untagged(Lines lines) const {
+    const Lines queue =
+        w.tree.exists("HAULER/NOCALL.EFC") ? QueueLines() : Lines{};
+    std::size_t n = 0;
+    for (std::string& line : lines) {
+      if (!line.starts_with(kPop + " ")) continue;
+      EXPECT_LT(n, queue.size()) << line;
+      if (n < queue.size()) {
+        EXPECT_EQ(line.substr(kPop.size() + 1), Crc32Text(queue[n])) << line;
+      }
+      ++n;
+      line = kPop;
+    }
+    return lines;
   }
   Lines QueueLines() const { return w.lines("HAULER/NOCALL.EFC"); }
   std::string Message(int n = 0) const {

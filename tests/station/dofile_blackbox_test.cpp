@@ -27,9 +27,9 @@ Lines RunDownload(TestWorld& w, ProgramType type, bool sysop,
   p.slot[15] = "TW>";
   w.tree.writeLines("HAULER/NOCALL.EFC", {record});
   w.ctx.doFile.path = "C:\\KX\\NOCALL.KXD";
-  w.ctx.doFile.out = w.fs.Create(w.ctx.doFile.path);
+  w.ctx.doFile.out = AtomicFile(w.fs, w.ctx.doFile.path, "C:\\KX\\TEST.KD$");
   ConvertQueue(w.ctx);
-  w.ctx.doFile.out.Close();
+  w.ctx.doFile.out.Commit();
   return w.lines("KX/NOCALL.KXD");
 }
 

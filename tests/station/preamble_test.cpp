@@ -22,7 +22,7 @@ Lines Preamble(const std::string& type, std::map<int, std::string> over) {
   w.ctx.doFile.path = "C:\\KX\\PD0ABC.KXD";
   w.tree.write("KX/PD0ABC.KXD", "old contents\r\n");
   WritePreamble(w.ctx);
-  w.ctx.doFile.out.Close();
+  w.ctx.doFile.out.Commit();
   return w.lines("KX/PD0ABC.KXD");
 }
 
@@ -73,15 +73,20 @@ TEST(WritePreambleTest, BindsTheDoFileWhenTheCallerDidNot) {
   w.ctx.profile.slot[3] = "PA3XYZ";
   w.ctx.profile.slot[11] = "NEE";
   WritePreamble(w.ctx);
-  w.ctx.doFile.out.Close();
+  w.ctx.doFile.out.Commit();
   EXPECT_EQ(w.ctx.doFile.path, "C:\\KX\\PD0ABC.KXD");
   EXPECT_EQ(w.tree.read("KX/PD0ABC.KXD"), "!PA3XYZ\r\nPD0ABC\r\n\r\n!!2\r\n");
 }
 
-TEST(QueuePopLineTest, OwnPathEfcAndCall) {
+// The tag is the CRC-32 of the record as the queue holds it (zlib's
+// crc32 of "B\\FILES\\A.ZIP|100" and of "123456789").
+TEST(QueuePopLineTest, OwnPathEfcCallAndTag) {
   TestWorld w;
   w.ctx.profile.call = "PD0ABC";
-  EXPECT_EQ(QueuePopLine(w.ctx), "!!DC:\\HAULER\\HAULER.EXE EFC PD0ABC");
+  EXPECT_EQ(QueuePopLine(w.ctx, "123456789"),
+            "!!DC:\\HAULER\\HAULER.EXE EFC PD0ABC CBF43926");
+  EXPECT_EQ(QueuePopLine(w.ctx, "B\\FILES\\A.ZIP|100"),
+            "!!DC:\\HAULER\\HAULER.EXE EFC PD0ABC AAA85E25");
 }
 
 }  // namespace

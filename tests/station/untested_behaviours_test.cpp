@@ -11,7 +11,9 @@
 
 #include "catalogue/capture.h"
 #include "dofile/convert.h"
+#include "platform/atomic_file.h"
 #include "support/fixture.h"
+#include "util/crc32.h"
 
 namespace hauler {
 namespace {
@@ -36,9 +38,9 @@ struct Station {
   }
   Lines Run() {
     w.ctx.doFile.path = "C:\\KX\\NOCALL.KXD";
-    w.ctx.doFile.out = w.fs.Create(w.ctx.doFile.path);
+    w.ctx.doFile.out = AtomicFile(w.fs, w.ctx.doFile.path, "C:\\KX\\TEST.KD$");
     ConvertQueue(w.ctx);
-    w.ctx.doFile.out.Close();
+    w.ctx.doFile.out.Commit();
     return w.lines("KX/NOCALL.KXD");
   }
   TestWorld w;
@@ -60,7 +62,8 @@ TEST(ConvertNumberText, ZeroInAnySpellingIsANumberJunkIsNone) {
     const std::string record = std::string("A7|") + c.size;
     s.w.tree.writeLines("HAULER/NOCALL.EFC", {record});
     const Lines lines = s.Run();
-    const Lines block = {kCap, "R 7", kPop, kCap, "!!2"};
+    const Lines block = {kCap, "R 7", kPop + " " + Crc32Text(record), kCap,
+                         "!!2"};
     const bool hasBlock =
         lines.size() >= block.size() &&
         Lines(lines.begin(), lines.begin() + block.size()) == block;

@@ -22,10 +22,10 @@ Lines Block(const std::string& type, std::map<int, std::string> over,
                     LayoutA(Settings(type, std::move(over)), {}));
   LoadStationProfile(w.ctx, "C:\\HAULER\\PD0ABC.KXM");
   w.ctx.doFile.path = "C:\\KX\\PD0ABC.KXD";
-  w.ctx.doFile.out = w.fs.Create(w.ctx.doFile.path);
+  w.ctx.doFile.out = AtomicFile(w.fs, w.ctx.doFile.path, "C:\\KX\\TEST.KD$");
   w.ctx.currentUpload = DirEntry{file, 1234, kAttrArchive};
   WriteUploadBlock(w.ctx);
-  w.ctx.doFile.out.Close();
+  w.ctx.doFile.out.Commit();
   return w.lines("KX/PD0ABC.KXD");
 }
 
@@ -86,10 +86,10 @@ TEST(WriteUploadBlockTest, EmptyTitleTextStartsWithTheBracket) {
   w.ctx.profile.programType = ProgramType::QZBOX;
   w.ctx.profile.slot[2] = "C:\\UP\\";
   w.ctx.doFile.path = "C:\\KX\\PD0ABC.KXD";
-  w.ctx.doFile.out = w.fs.Create(w.ctx.doFile.path);
+  w.ctx.doFile.out = AtomicFile(w.fs, w.ctx.doFile.path, "C:\\KX\\TEST.KD$");
   w.ctx.currentUpload = DirEntry{"X.TXT", 1, kAttrArchive};
   WriteUploadBlock(w.ctx);
-  w.ctx.doFile.out.Close();
+  w.ctx.doFile.out.Commit();
   EXPECT_EQ(w.lines("KX/PD0ABC.KXD")[3], "(X.TXT)");
 }
 

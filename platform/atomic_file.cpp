@@ -1,0 +1,410 @@
+// The write side of the file layer: creating, appending, deleting and
+// renaming, the text writer, and the atomic writer. Every mutating system
+// call passes the fault point first.
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/fault.h"
+
+namespace hauler {
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+constexpr std::size_t kWriteChunk = 64 * 1024;
+
+bool IsDirectory(const std::string& host) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ParentOf(const std::string& host) {
+  auto pos = host.rfind('/');
+  if (pos == std::string::npos) return ".";
+  if (pos == 0) return "/";
+  return host.substr(0, pos);
+}
+
+// The DOS error number of a failed create, delete or rename.
+int DosErrorOf(int err, const std::string& host) {
+  switch (err) {
+    case ENOENT:
+      return IsDirectory(ParentOf(host)) ? kDosFileNotFound : kDosPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return kDosPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case EEXIST:
+    case EXDEV:
+    case ENOTEMPTY:
+      return kDosAccessDenied;
+    case EMFILE:
+    case ENFILE:
+      return kDosTooManyFiles;
+    default:
+      return kDosWriteError;
+  }
+}
+
+[[noreturn]] void Fail(int code, std::string_view dosPath, const char* what,
+                       int err = 0) {
+  std::string msg = std::string(what) + " " + std::string(dosPath);
+  if (err != 0) msg += ": " + std::string(std::strerror(err));
+  throw IoError(code, std::string(dosPath), msg);
+}
+
+std::string HostOrFail(const DosFs& fs, std::string_view path) {
+  auto host = fs.ToHost(path);
+  if (!host) Fail(kDosPathNotFound, path, "no such drive or path:");
+  return *host;
+}
+
+// DOS refuses to write or delete a read-only file, also where the host
+// (running as root) would allow it.
+void RefuseReadOnly(const DosFs& fs, std::string_view path) {
+  auto a = fs.Attributes(path);
+  if (a && (*a & kAttrReadOnly) && !(*a & kAttrDirectory))
+    Fail(kDosAccessDenied, path, "read-only file");
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= std::size_t(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- DosFs, the write side ----
+
+TextWriter DosFs::Create(std::string_view path) const {
+  const std::string host = HostOrFail(*this, path);
+  RefuseReadOnly(*this, path);
+  fault::Point("create", path);
+  int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    int err = errno;
+    Fail(DosErrorOf(err, host), path, "cannot create", err);
+  }
+  return TextWriter(fd, std::string(path));
+}
+
+TextWriter DosFs::Append(std::string_view path) const {
+  const std::string host = HostOrFail(*this, path);
+  RefuseReadOnly(*this, path);
+  if (IsDirectory(host)) Fail(kDosAccessDenied, path, "cannot append to");
+  fault::Point("open", path);
+  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    int err = errno;
+    Fail(DosErrorOf(err, host), path, "cannot open", err);
+  }
+  // As DOS does: new text overwrites a Ctrl-Z in the file's last 128
+  // bytes, so that it does not hide what is appended.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    off_t from = st.st_size > 128 ? st.st_size - 128 : 0;
+    char tail[128];
+    ssize_t n = pread(fd, tail, std::size_t(st.st_size - from), from);
+    for (ssize_t i = 0; i < n; ++i) {
+      if (tail[i] == kCtrlZ) {
+        try {
+          fault::Point("truncate", path);
+        } catch (...) {
+          ::close(fd);
+          throw;
+        }
+        if (ftruncate(fd, from + i) != 0) {
+          int err = errno;
+          ::close(fd);
+          Fail(kDosWriteError, path, "cannot append to", err);
+        }
+        break;
+      }
+    }
+  }
+  // A last line without its line end (a file edited by hand) is ended
+  // first, so that the new line is not glued onto it.
+  bool endLine = false;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    char last = 0;
+    if (pread(fd, &last, 1, st.st_size - 1) == 1)
+      endLine = last != '\n' && last != '\r';
+  }
+  if (::lseek(fd, 0, SEEK_END) < 0) {
+    int err = errno;
+    ::close(fd);
+    Fail(kDosWriteError, path, "cannot open", err);
+  }
+  TextWriter writer(fd, std::string(path));
+  if (endLine) writer.Write("\r\n");
+  return writer;
+}
+
+void DosFs::Delete(std::string_view path) const {
+  const std::string host = HostOrFail(*this, path);
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0) {
+    int err = errno;
+    Fail(DosErrorOf(err, host), path, "cannot delete", err);
+  }
+  if (S_ISDIR(st.st_mode)) Fail(kDosAccessDenied, path, "cannot delete");
+  RefuseReadOnly(*this, path);
+  fault::Point("delete", path);
+  if (::unlink(host.c_str()) != 0) {
+    int err = errno;
+    Fail(DosErrorOf(err, host), path, "cannot delete", err);
+  }
+}
+
+void DosFs::Rename(std::string_view from, std::string_view to) const {
+  const std::string hf = HostOrFail(*this, from);
+  const std::string ht = HostOrFail(*this, to);
+  struct stat st;
+  if (lstat(hf.c_str(), &st) != 0) {
+    int err = errno;
+    Fail(DosErrorOf(err, hf), from, "cannot rename", err);
+  }
+  if (IsDirectory(ht)) Fail(kDosAccessDenied, to, "cannot rename over");
+  // A write-protected file is not replaced, as DOS would not delete it.
+  RefuseReadOnly(*this, to);
+  fault::Point("rename", to);
+  if (::rename(hf.c_str(), ht.c_str()) != 0) {
+    int err = errno;
+    Fail(DosErrorOf(err, ht), to, "cannot rename to", err);
+  }
+}
+
+// ---- TextWriter ----
+
+TextWriter::TextWriter(int fd, std::string dosPath)
+    : fd_(fd), path_(std::move(dosPath)) {}
+
+TextWriter::TextWriter(TextWriter&& other) noexcept
+    : fd_(other.fd_),
+      path_(std::move(other.path_)),
+      buffer_(std::move(other.buffer_)) {
+  other.fd_ = -1;
+  other.buffer_.clear();
+}
+
+TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
+  if (this != &other) {
+    Drop();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    buffer_ = std::move(other.buffer_);
+    other.fd_ = -1;
+    other.buffer_.clear();
+  }
+  return *this;
+}
+
+TextWriter::~TextWriter() { Drop(); }
+
+// Closes quietly: what is gathered is written unless the power is off.
+void TextWriter::Drop() noexcept {
+  if (fd_ < 0) return;
+  if (!fault::PoweredOff()) (void)WriteAll(fd_, buffer_.data(), buffer_.size());
+  buffer_.clear();
+  ::close(fd_);
+  fd_ = -1;
+}
+
+void TextWriter::Flush() {
+  if (buffer_.empty()) return;
+  fault::Point("write", path_);
+  if (!WriteAll(fd_, buffer_.data(), buffer_.size())) {
+    int err = errno;
+    buffer_.clear();
+    Fail(kDosWriteError, path_, "cannot write", err);
+  }
+  buffer_.clear();
+}
+
+void TextWriter::Write(std::string_view text) {
+  if (fd_ < 0) Fail(kDosWriteError, path_, "file not open:");
+  buffer_.append(text);
+  if (buffer_.size() >= kWriteChunk) Flush();
+}
+
+void TextWriter::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+void TextWriter::Close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  try {
+    Flush();
+    fault::Point("sync", path_);
+  } catch (...) {
+    buffer_.clear();
+    ::close(fd);
+    fd_ = -1;
+    throw;
+  }
+  fd_ = -1;
+  int err = 0;
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
+  if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  if (err != 0) Fail(kDosWriteError, path_, "cannot write", err);
+}
+
+// ---- AtomicFile ----
+
+AtomicFile::AtomicFile(const DosFs& fs, std::string target, std::string temp)
+    : target_(std::move(target)), temp_(std::move(temp)) {
+  out_ = fs.Create(temp_);
+  fs_ = &fs;
+}
+
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : fs_(other.fs_),
+      target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)),
+      out_(std::move(other.out_)) {
+  other.fs_ = nullptr;
+}
+
+AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
+  if (this != &other) {
+    Abandon();
+    fs_ = other.fs_;
+    target_ = std::move(other.target_);
+    temp_ = std::move(other.temp_);
+    out_ = std::move(other.out_);
+    other.fs_ = nullptr;
+  }
+  return *this;
+}
+
+AtomicFile::~AtomicFile() { Abandon(); }
+
+void AtomicFile::Abandon() noexcept {
+  if (!fs_) return;
+  const DosFs* fs = fs_;
+  fs_ = nullptr;
+  if (fault::PoweredOff()) return;  // nothing runs after a power cut
+  out_ = TextWriter();
+  try {
+    fs->Delete(temp_);
+  } catch (...) {
+    // The temporary stays; the next writer of this name truncates it.
+  }
+}
+
+void AtomicFile::Write(std::string_view text) {
+  if (!fs_) Fail(kDosWriteError, target_, "file not open:");
+  out_.Write(text);
+}
+
+void AtomicFile::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+void AtomicFile::Finish() {
+  if (!fs_) Fail(kDosWriteError, target_, "file not open:");
+  out_.Close();
+}
+
+void AtomicFile::Commit() {
+  Finish();
+  fs_->Rename(temp_, target_);
+  const DosFs* fs = fs_;
+  fs_ = nullptr;
+  SyncDirectoryOf(*fs, target_);
+}
+
+bool AtomicFile::CommitNew() {
+  Finish();
+  if (!RenameNoReplace(*fs_, temp_, target_)) {
+    Abandon();
+    return false;
+  }
+  const DosFs* fs = fs_;
+  fs_ = nullptr;
+  SyncDirectoryOf(*fs, target_);
+  return true;
+}
+
+// ---- free helpers ----
+
+bool RenameNoReplace(const DosFs& fs, std::string_view from,
+                     std::string_view to) {
+  const std::string hf = HostOrFail(fs, from);
+  const std::string ht = HostOrFail(fs, to);
+  fault::Point("rename", to);
+  if (::renameat2(AT_FDCWD, hf.c_str(), AT_FDCWD, ht.c_str(),
+                  RENAME_NOREPLACE) == 0)
+    return true;
+  int err = errno;
+  if (err == EEXIST) return false;
+  if (err == EINVAL || err == ENOSYS) {
+    // A file system without the flag: a link cannot overwrite either.
+    if (::link(hf.c_str(), ht.c_str()) != 0) {
+      err = errno;
+      if (err == EEXIST) return false;
+      Fail(DosErrorOf(err, ht), to, "cannot rename to", err);
+    }
+    (void)::unlink(hf.c_str());
+    return true;
+  }
+  Fail(DosErrorOf(err, ht), to, "cannot rename to", err);
+}
+
+void SyncDirectoryOf(const DosFs& fs, std::string_view path) {
+  auto host = fs.ToHost(path);
+  if (!host) return;
+  fault::Point("sync dir", path);
+  int dfd = ::open(ParentOf(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    (void)::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+void ReplaceFile(const DosFs& fs, std::string_view target,
+                 std::string_view temp, const std::vector<std::string>& lines) {
+  AtomicFile f(fs, std::string(target), std::string(temp));
+  for (const auto& l : lines) f.WriteLine(l);
+  f.Commit();
+}
+
+void EnsureFileExists(const DosFs& fs, std::string_view path) {
+  if (fs.FileExists(path)) return;
+  // A hidden file or a directory of that name: DOS refuses the create.
+  if (fs.Attributes(path)) Fail(kDosAccessDenied, path, "cannot create");
+  const std::string host = HostOrFail(fs, path);
+  fault::Point("create", path);
+  // An empty file is complete as it stands; one that appeared meanwhile is
+  // not truncated.
+  int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    int err = errno;
+    Fail(DosErrorOf(err, host), path, "cannot create", err);
+  }
+  ::close(fd);
+}
+
+}  // namespace hauler

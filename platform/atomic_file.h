@@ -1,0 +1,60 @@
+// The one way HAULER gives a file new content: the text goes to a
+// temporary sibling, which is written completely, synced, and only then
+// renamed to the real name, so that the real name always holds either the
+// old or the complete new content.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/dosfs.h"
+
+namespace hauler {
+
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  // Creates (truncates) temp, the temporary sibling of target.
+  AtomicFile(const DosFs& fs, std::string target, std::string temp);
+  AtomicFile(AtomicFile&& other) noexcept;
+  AtomicFile& operator=(AtomicFile&& other) noexcept;
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  // An abandoned writer (never committed) removes its temporary.
+  ~AtomicFile();
+
+  bool is_open() const { return fs_ != nullptr; }
+  const std::string& target() const { return target_; }
+  const std::string& temp() const { return temp_; }
+
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text = {});
+
+  // Sync the temporary and rename it over the target in one step, then
+  // sync the directory. Throws IoError.
+  void Commit();
+
+  // The same for a name that must not exist yet: the rename cannot
+  // overwrite. False (and the temporary removed) when the target exists.
+  bool CommitNew();
+
+  // Close and remove the temporary; nothing after a simulated power cut.
+  void Abandon() noexcept;
+
+ private:
+  void Finish();
+  const DosFs* fs_ = nullptr;
+  std::string target_;
+  std::string temp_;
+  TextWriter out_;
+};
+
+// Rename from to the new name to; never replaces an existing to. False
+// when to exists. Other failures throw IoError.
+bool RenameNoReplace(const DosFs& fs, std::string_view from,
+                     std::string_view to);
+
+// Make a finished rename or delete in path's directory durable.
+void SyncDirectoryOf(const DosFs& fs, std::string_view path);
+
+}  // namespace hauler

@@ -1,0 +1,43 @@
+#include "profiles/station_files.h"
+
+namespace hauler {
+
+StationFiles::StationFiles(const HomeDirs& home, std::string_view call) {
+  const std::string h = home.haulerDir + std::string(call);
+  const std::string k = home.kxDir + std::string(call);
+  profile = h + ".KXM";
+  profileTemp = h + ".$";
+  queue = h + ".EFC";
+  queueTemp = h + ".~$$";
+  queuePopTemp = h + ".$#$";
+  dirList = h + ".DIR";
+  dirListTemp = h + ".DI$";
+  saveFile = h + ".STP";
+  dayFile = h + ".DAY";
+  dayFileTemp = h + ".DA$";
+  marker = h + ".GO!";
+  messageList = h + ".LST";
+  doFile = k + ".KXD";
+  doFileTemp = k + ".KD$";
+  scheduler = home.kxDir + "AT.KX";
+  schedulerTemp = home.kxDir + "AT.$$$";
+}
+
+std::vector<std::string> StationFiles::Temporaries() const {
+  return {profileTemp, queueTemp,  queuePopTemp, dirListTemp,
+          dayFileTemp, doFileTemp, schedulerTemp};
+}
+
+std::vector<std::string> StationFiles::Names() const {
+  std::vector<std::string> all = {profile,     queue,   dirList,
+                                  saveFile,    dayFile, marker,
+                                  messageList, doFile,  scheduler};
+  for (auto& t : Temporaries()) all.push_back(t);
+  return all;
+}
+
+std::string MessageTempOf(std::string_view base) {
+  return std::string(base) + ".MS$";
+}
+
+}  // namespace hauler
