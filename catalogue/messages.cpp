@@ -15,9 +15,10 @@ namespace hauler {
 
 std::string NextFreeNumberedName(const DosFs& fs, std::string_view base) {
   // One search for every numbered name of the base, then the lowest free
-  // number among them.
+  // number among them. Hidden names count too: with an empty addressee
+  // the names begin with "." and would otherwise look free.
   std::set<std::string> taken;
-  for (const DirEntry& e : fs.Search(std::string(base) + ".???", 0))
+  for (const DirEntry& e : fs.Search(std::string(base) + ".???", kAttrHidden))
     taken.insert(UpperText(e.name));
   const std::string stem = UpperText(FileNameOf(base));
   for (int n = 0; n < 1000; ++n) {

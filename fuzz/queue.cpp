@@ -5,6 +5,7 @@
 #include "dofile/convert.h"
 #include "dofile/efc_queue.h"
 #include "fuzz_world.h"
+#include "platform/atomic_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
@@ -40,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (!parts[1].empty()) w.tree.write("HAULER/NOCALL.LST", parts[1]);
   if (type & 8) w.tree.write("HAULER/NOCALL.GO!", "");
   w.ctx.doFile.path = "C:\\KX\\NOCALL.KXD";
-  w.ctx.doFile.out = w.fs.Create(w.ctx.doFile.path);
+  w.ctx.doFile.out = AtomicFile(w.fs, w.ctx.doFile.path, "C:\\KX\\NOCALL.KD$");
   ConvertQueue(w.ctx);
-  w.ctx.doFile.out.Close();
+  w.ctx.doFile.out.Commit();
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 
 #include "platform/dosfs.h"
 
@@ -33,7 +34,15 @@ Process Process::FromMain(int argc, char** argv, const DosFs& fs) {
   if (n > 0) {
     p.ownPath = fs.ToDos(std::string(buf, std::size_t(n)));
   } else if (!p.args.empty()) {
-    p.ownPath = p.args[0];
+    // Without /proc the path the program was started by, made absolute,
+    // names the same file; only a bare name found through PATH stays as
+    // it was given.
+    char real[PATH_MAX];
+    if (p.args[0].find('/') != std::string::npos &&
+        realpath(p.args[0].c_str(), real) != nullptr)
+      p.ownPath = fs.ToDos(real);
+    else
+      p.ownPath = p.args[0];
   }
   return p;
 }

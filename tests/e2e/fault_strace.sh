@@ -261,19 +261,9 @@ for ((job = 0; job < jobs; job++)); do
 done
 wait
 
-# Looks that still end with 0 and another result: a failing directory
-# search or name lookup is not yet an error everywhere. Listed here and
-# not counted until it is (HAULER_FAULT_LOOKS=strict counts them).
-cat "$t"/problems* >"$t/all"
-known_re='^FAIL \[\(newfstatat\|getdents64\|readlink\|openat\) #[0-9]*[^]]*\] ends with 0'
-grep -v "$known_re" "$t/all" >"$t/counted"
-grep "$known_re" "$t/all" | sed 's/^FAIL/known/' | sort
-if [ "${HAULER_FAULT_LOOKS:-}" = strict ]; then cp "$t/all" "$t/counted"; fi
-known=$(($(wc -l <"$t/all") - $(wc -l <"$t/counted")))
+cat "$t"/problems* >"$t/counted"
 cat "$t/counted"
 problems=$(wc -l <"$t/counted")
-[ "$known" = 0 ] ||
-  echo "fault_strace: $known looks end with 0 and another result (known open)"
 echo "fault_strace: $mpoints mutating points (each an error and a kill)," \
   "$lpoints looks, $problems problems"
 [ $problems = 0 ] || exit 1

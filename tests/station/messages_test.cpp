@@ -27,6 +27,16 @@ TEST(NextFreeNumberedNameTest, LowestFreeNumberFillsAGap) {
   EXPECT_EQ(NextFreeNumberedName(w.fs, base), "C:\\REM\\PA0ME.001");
 }
 
+TEST(SendSystemMessageTest, AnEmptyAddresseeKeepsEveryMessage) {
+  // Without a call the names begin with "." and are hidden on the host;
+  // a second message must still find the first one's number taken.
+  TestWorld w;
+  SendSystemMessage(w.ctx, "een", "C:\\REM\\");
+  SendSystemMessage(w.ctx, "twee", "C:\\REM\\");
+  EXPECT_EQ(w.tree.read("REM/.000"), kHead + "een");
+  EXPECT_EQ(w.tree.read("REM/.001"), kHead + "twee");
+}
+
 TEST(SendSystemMessageTest, HeaderEmptyLineStarsAsBreaksNoFinalBreak) {
   TestWorld w;
   SendSystemMessage(w.ctx, "Er zijn 3 nieuwe File(s) bij NOCALL.",
