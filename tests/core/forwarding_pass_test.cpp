@@ -195,7 +195,8 @@ TEST_F(ForwardingPassTest, ScreenShowsPanesProfileAndTotals) {
   EXPECT_NE(g.find(" Programma    : GP"), std::string::npos);
   EXPECT_NE(g.find(" Maximaal     : 1000 Bytes overdracht!"),
             std::string::npos);
-  EXPECT_NE(g.find(" Volgende FWD : 12:00 Uur"), std::string::npos);
+  // FwdInterval 12 at 10:xx: AT.KX starts the station at 01 and 13.
+  EXPECT_NE(g.find(" Volgende FWD : 13:00 Uur"), std::string::npos);
 
   auto qz = find("PI1QZB.KXM is ingeladen.");
   ASSERT_NE(qz, screens.end());
