@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/drivers.h"
+#include "profiles/config_error.h"
 #include "station/at_kx_lines.h"
 #include "station/profile_lines.h"
 #include "support/fixture.h"
@@ -301,7 +302,8 @@ TEST_F(ForwardingPassTest, ProfileErrorEndsThePassAndLeavesAtKx) {
   w.tree.writeLines("HAULER/C.KXM",
                     LayoutA(Settings("KX", {{2, "C:\\UP"}}), {}));
   w.tree.writeLines("KX/C.KXD", {"old"});
-  RunUnattended();
+  w.unattended();
+  EXPECT_THROW(ForwardingPass(w.ctx), ConfigError);
   EXPECT_TRUE(w.tree.exists("KX/A.KXD"));
   EXPECT_EQ(w.tree.read("KX/C.KXD"), "old\r\n");
   EXPECT_EQ(w.tree.read("KX/AT.KX"), atBefore);

@@ -123,10 +123,11 @@ for kind in struct type; do
   printf 'stale\r\n' >"$d/C/KX/CCC.KXD"
   : >"$d/C/UP/F.TXT"
 
-  out="$(run "$d" "$d/C/HAULER/HAULER.EXE" C 2>&1)"
+  out="$(run "$d" "$d/C/HAULER/HAULER.EXE" C 2>"$d/err")"
   rc=$?
-  [ $rc -eq 0 ] && [ -z "$out" ]
-  check "$kind error unattended: silent, exit 0" $?
+  [ $rc -eq 78 ] && [ -z "$out" ] && [ "$(wc -l <"$d/err")" -eq 1 ] &&
+    grep -q "^hauler: profile C:.HAULER.BBB.KXM: " "$d/err"
+  check "$kind error unattended: one line on stderr, exit 78" $?
   [ "$(cat "$d/C/KX/AT.KX")" = $'OLD\r' ] && [ "$(cat "$d/C/KX/CCC.KXD")" = $'stale\r' ] &&
     [ -f "$d/C/KX/AAA.KXD" ] && [ ! -e "$d/C/KX/BBB.KXD" ]
   check "$kind error unattended: AT.KX and later stations untouched" $?
