@@ -15,6 +15,13 @@ hauler_install_deps() {
   [ -d /usr/include/gtest ] || missing+=(libgtest-dev googletest)
   [ -d /usr/include/gmock ] || missing+=(libgmock-dev)
   [ -d /usr/include/benchmark ] || missing+=(libbenchmark-dev)
+  # The package and its judges: cpack's dependency list, lintian, groff
+  # and man for the man pages.
+  command -v dpkg-shlibdeps >/dev/null 2>&1 || missing+=(dpkg-dev)
+  command -v lintian >/dev/null 2>&1 || missing+=(lintian)
+  command -v groff >/dev/null 2>&1 || missing+=(groff-base)
+  command -v man >/dev/null 2>&1 || missing+=(man-db)
+  command -v gzip >/dev/null 2>&1 || missing+=(gzip)
   locale -a 2>/dev/null | grep -qi 'c\.utf-\?8' || missing+=(locales)
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
