@@ -93,8 +93,9 @@ void PrintUsage() {
          "wrong (one line on stderr)\n"
          "  128+N      ended by signal N (SIGINT 130, SIGTERM 143)\n"
          "\n"
-         "More: man hauler, man hauler-files, and the README "
-         "(/usr/share/doc/hauler/README.md when installed).\n";
+         "More: man hauler, man hauler-files, and README.md (in the source "
+         "tree,\n"
+         "or share/doc/hauler/ under the install prefix).\n";
 }
 
 std::unique_ptr<ConsoleBackend> MakeHeadless() {
