@@ -56,8 +56,8 @@ std::string HelpFileBesideProgram(const DosFs& fs) {
 
 void PrintUsage() {
   std::cout
-      << "Usage: hauler            the interactive menu (needs a terminal "
-         "of 80x25 or more)\n"
+      << "Usage: hauler            the interactive menu (a terminal of 80x25 "
+         "or more)\n"
          "       hauler C          the unattended directory check and "
          "forwarding pass\n"
          "       hauler EFC CALL   queue-pop: remove the first job of "
@@ -73,8 +73,8 @@ void PrintUsage() {
          "  HAULERDIR         profiles, queues, directory lists; KXDIR "
          "when unset\n"
          "  HAULER_DRIVE_X    drive X: (A..Z) is this host directory\n"
-         "  HAULER_LOG        append the pass log of check and queue-pop "
-         "runs to this file\n"
+         "  HAULER_LOG        append the log of check and queue-pop runs to "
+         "this file\n"
          "  HAULER_CONSOLE    terminal or headless\n"
          "  HAULER_DELAYS     off: waits take no time\n"
          "  HAULER_KEYS       headless key script\n"
@@ -89,8 +89,8 @@ void PrintUsage() {
          "  9          headless: the key script was used up\n"
          "  64         the menu was started without a terminal and "
          "without a key script\n"
-         "  78         unattended: a home directory or a profile is "
-         "wrong (one line on stderr)\n"
+         "  78         unattended: a home directory or a profile is wrong "
+         "(see stderr)\n"
          "  128+N      ended by signal N (SIGINT 130, SIGTERM 143)\n"
          "\n"
          "More: man hauler, man hauler-files, and README.md (in the source "
