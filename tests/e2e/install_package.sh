@@ -61,6 +61,14 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   [ -s "$t/screen" ] && ! grep -q 'niet Gevonden' "$t/screen"
   check "the unpacked hauler finds HAULER.HLP" $?
 
+  # The installed set-up script takes the program and its help file from
+  # the installed places.
+  "$t/unpacked/usr/bin/hauler-setup" --hauler "$t/unpacked/usr/bin/hauler" \
+    "$t/own" PI8KX:KX >/dev/null 2>&1 &&
+    cmp -s "$t/own/C/HAULER/HAULER.HLP" "$t/unpacked/usr/share/hauler/HAULER.HLP" &&
+    [ -x "$t/own/C/HAULER/HAULER.EXE" ] && [ -f "$t/own/C/HAULER/PI8KX.KXM" ]
+  check "the unpacked hauler-setup lays out a tree with program and help" $?
+
   for page in man1/hauler.1 man1/argecho.1 man1/hauler-setup.1 man5/hauler-files.5; do
     if command -v man >/dev/null; then
       out="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$t/unpacked/usr/share/man/$page.gz" 2>&1 >/dev/null)"
