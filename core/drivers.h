@@ -5,7 +5,9 @@
 
 namespace hauler {
 
-// Walk every station profile; in check mode ends with ExitProgram.
+// Walk every station profile; in check mode ends with ExitProgram. A
+// faulty profile ends it there: in check mode with ConfigError (exit 78,
+// profiles/config_error.h), in the menu after its message box.
 void ForwardingPass(Context& ctx);
 
 // Remove the first record of the queue of the call in argument 2.

@@ -15,11 +15,14 @@
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
+#include "profiles/config_error.h"
 #include "profiles/context.h"
+#include "profiles/pass_log.h"
 #include "ui/console.h"
 #include "ui/headless.h"
 #include "ui/terminal.h"
 #include "ui/windows.h"
+#include "util/version.h"
 
 namespace {
 
@@ -32,11 +35,67 @@ bool UseTerminal() {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
-std::string HelpFileBesideProgram() {
+// The menu without a terminal and without a key script could only end at
+// its first wait for a key: it says so instead (as sysexits' EX_USAGE).
+constexpr int kExitNoTerminal = 64;
+
+// HAULER.HLP beside the program (a build tree, or the copy in the DOS
+// tree), else where `cmake --install` puts it: ../share/hauler/ from the
+// program's directory.
+std::string HelpFileBesideProgram(const DosFs& fs) {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return "HAULER.HLP";
-  return (exe.parent_path() / "HAULER.HLP").string();
+  const auto beside = exe.parent_path() / "HAULER.HLP";
+  if (fs.FileExists(beside.string())) return beside.string();
+  const auto shared =
+      exe.parent_path().parent_path() / "share" / "hauler" / "HAULER.HLP";
+  if (fs.FileExists(shared.string())) return shared.string();
+  return beside.string();
+}
+
+void PrintUsage() {
+  std::cout
+      << "Usage: hauler            the interactive menu (a terminal of 80x25 "
+         "or more)\n"
+         "       hauler C          the unattended directory check and "
+         "forwarding pass\n"
+         "       hauler EFC CALL   queue-pop: remove the first job of "
+         "CALL's queue\n"
+         "       hauler --help     this text\n"
+         "       hauler --version  the version\n"
+         "\n"
+         "Environment:\n"
+         "  KXDIR             the terminal's directory (do-files, AT.KX); "
+         "required\n"
+         "  REMDIR            the terminal's receiving directory; "
+         "required\n"
+         "  HAULERDIR         profiles, queues, directory lists; KXDIR "
+         "when unset\n"
+         "  HAULER_DRIVE_X    drive X: (A..Z) is this host directory\n"
+         "  HAULER_LOG        append the log of check and queue-pop runs to "
+         "this file\n"
+         "  HAULER_CONSOLE    terminal or headless\n"
+         "  HAULER_DELAYS     off: waits take no time\n"
+         "  HAULER_KEYS       headless key script\n"
+         "  HAULER_SCREEN_LOG append screen snapshots to this file\n"
+         "\n"
+         "Exit codes:\n"
+         "  0          orderly end\n"
+         "  1          terminal smaller than 80x25, or an internal "
+         "error\n"
+         "  2, 3, 5, 100, 101, ...  a file operation failed (DOS error "
+         "number)\n"
+         "  9          headless: the key script was used up\n"
+         "  64         the menu was started without a terminal and "
+         "without a key script\n"
+         "  78         unattended: a home directory or a profile is wrong "
+         "(see stderr)\n"
+         "  128+N      ended by signal N (SIGINT 130, SIGTERM 143)\n"
+         "\n"
+         "More: man hauler, man hauler-files, and README.md (in the source "
+         "tree,\n"
+         "or share/doc/hauler/ under the install prefix).\n";
 }
 
 std::unique_ptr<ConsoleBackend> MakeHeadless() {
@@ -54,10 +113,36 @@ std::unique_ptr<ConsoleBackend> MakeHeadless() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--help") {
+    PrintUsage();
+    return 0;
+  }
+  if (argc >= 2 && std::string(argv[1]) == "--version") {
+    std::cout << "hauler " << kVersion << std::endl;
+    return 0;
+  }
   DosFs fs(DosFs::DrivesFromEnvironment());
   Process proc = Process::FromMain(argc, argv, fs);
+  // The log stays where it was named, whatever directory the run visits.
+  if (auto it = proc.env.find("HAULER_LOG"); it != proc.env.end()) {
+    std::error_code ec;
+    const std::string& v = it->second;
+    if (!v.empty() && v[0] != '/' && !(v.size() >= 2 && v[1] == ':')) {
+      auto abs = std::filesystem::absolute(v, ec);
+      if (!ec) it->second = abs.string();
+    }
+  }
   SystemClock clock;
   const bool terminal = UseTerminal();
+  if (!terminal && !IsUnattendedMode(ModeArgumentOf(proc))) {
+    const char* keys = std::getenv("HAULER_KEYS");
+    if (!keys || !*keys) {
+      std::cerr << "hauler: the menu needs a terminal; run `hauler C` for the "
+                   "pass"
+                << std::endl;
+      return kExitNoTerminal;
+    }
+  }
   const char* delays = std::getenv("HAULER_DELAYS");
   const bool delaysOn = !(delays && std::string(delays) == "off");
 
@@ -73,7 +158,7 @@ int main(int argc, char** argv) {
   }
 
   Console con(std::move(backend));
-  con.helpFile = HelpFileBesideProgram();
+  con.helpFile = HelpFileBesideProgram(fs);
   if (const char* log = std::getenv("HAULER_SCREEN_LOG"); log && *log)
     con.SetScreenLog(log);
 
@@ -92,10 +177,18 @@ int main(int argc, char** argv) {
   } catch (const ExitRequest& e) {
     code = e.code;
     after = e.message;
+  } catch (const ConfigError& e) {
+    code = kExitConfig;
+    error = e.message;
   } catch (const IoError& e) {
     code = e.code();
-    error = "Runtime error " + std::to_string(e.code()) + ": " + e.what() +
-            " (" + e.path() + ")";
+    // The text names the DOS path; the host path shows where that is.
+    error = "Runtime error " + std::to_string(e.code()) + ": " + e.what();
+    const auto host = fs.ToHost(e.path());
+    const std::string where = host ? *host : e.path();
+    if (where != e.path() ||
+        std::string(e.what()).find(e.path()) == std::string::npos)
+      error += " (" + where + ")";
   } catch (const InputExhausted&) {
     code = kExitKeysUsedUp;
     error = "hauler: key script used up while waiting for input";
@@ -111,5 +204,13 @@ int main(int argc, char** argv) {
   con.backend().Restore();
   if (terminal && !after.empty()) con.backend().PrintAfterRestore(after);
   if (!error.empty()) std::cerr << error << std::endl;
+  try {
+    std::string end = "end " + std::to_string(code);
+    if (!error.empty())
+      end += " " + (error.starts_with("hauler: ") ? error.substr(8) : error);
+    LogEvent(ctx, end);
+  } catch (const std::exception& e) {
+    std::cerr << "hauler: pass log: " << e.what() << std::endl;
+  }
   return code;
 }

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/drivers.h"
+#include "profiles/config_error.h"
+#include "profiles/pass_log.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -14,12 +16,16 @@ std::string ModeArgumentOf(const Process& proc) {
   return Cut(UpperText(arg), 8);
 }
 
+bool IsUnattendedMode(const std::string& modeArgument) {
+  return (!modeArgument.empty() && modeArgument[0] == 'C') ||
+         modeArgument == "EFC";
+}
+
 void ChooseRunMode(Context& ctx) {
   ctx.modeArgument = ModeArgumentOf(ctx.proc);
   ctx.interactive = true;
   ctx.unattended = false;
-  if ((!ctx.modeArgument.empty() && ctx.modeArgument[0] == 'C') ||
-      ctx.modeArgument == "EFC") {
+  if (IsUnattendedMode(ctx.modeArgument)) {
     ctx.interactive = false;
     ctx.unattended = true;
   }
@@ -92,12 +98,36 @@ void DrawLogo(Context& ctx) {
 
 namespace {
 
-[[noreturn]] void DirectoryFailure(Context& ctx, const std::string& text) {
+// Interactive: the message box, then the orderly end. Unattended: the
+// line on stderr and exit code 78.
+[[noreturn]] void DirectoryFailure(Context& ctx, const std::string& text,
+                                   const std::string& unattendedLine) {
   if (ctx.interactive) {
     StatusLine(ctx.con, "Druk ENTER voor einde.");
     MessageBox(ctx.con, 48, 16, text);
+    ExitProgram(ctx, ctx.interactive);
   }
-  ExitProgram(ctx, ctx.interactive);
+  EndWithConfigError(ctx, unattendedLine);
+}
+
+std::string NotSet(const std::string& variable) {
+  return "hauler: " + variable + " is not set";
+}
+
+// The variable, its directory and why it cannot be found: an unmapped
+// drive, or the host directory that does not exist.
+std::string NoDirectory(const Context& ctx, const std::string& variable,
+                        const std::string& dir) {
+  std::string text = "hauler: " + variable + "=" + dir + ": no such directory";
+  const bool dosPath = dir.size() >= 2 && dir[1] == ':';
+  if (auto host = ctx.fs.ToHost(dir)) {
+    text += " (host " + *host + ")";
+  } else if (dosPath) {
+    text += std::string(" (drive ") + dir[0] +
+            ": is not mapped; set HAULER_DRIVE_" + dir[0] +
+            " to its host directory)";
+  }
+  return text;
 }
 
 void Wait(Context& ctx, int ms) {
@@ -129,14 +159,16 @@ void ReadHomeDirs(Context& ctx) {
   }
   std::string kx = ctx.proc.GetEnv("KXDIR");
   if (kx.empty())
-    DirectoryFailure(ctx, "    'KXDIR'             NIET GEVONDEN");
+    DirectoryFailure(ctx, "    'KXDIR'             NIET GEVONDEN",
+                     NotSet("KXDIR"));
   WriteInBox(ctx, "..");
   ctx.con.Delay(100);
   ctx.home.kxDir = NormaliseDir(UpperText(kx));
 
   std::string rem = ctx.proc.GetEnv("REMDIR");
   if (rem.empty())
-    DirectoryFailure(ctx, "    'REMDIR'           NIET GEVONDEN");
+    DirectoryFailure(ctx, "    'REMDIR'           NIET GEVONDEN",
+                     NotSet("REMDIR"));
   WriteInBox(ctx, "..");
   ctx.con.Delay(100);
   ctx.home.remDir = NormaliseDir(UpperText(rem));
@@ -149,15 +181,18 @@ void ReadHomeDirs(Context& ctx) {
 
   PathBox(ctx, 6, ctx.home.kxDir, 30);
   if (!DirExists(ctx.fs, ctx.home.kxDir))
-    DirectoryFailure(ctx, "     'KXDIR'           BESTAAT NIET!");
+    DirectoryFailure(ctx, "     'KXDIR'           BESTAAT NIET!",
+                     NoDirectory(ctx, "KXDIR", ctx.home.kxDir));
   Wait(ctx, 250);
   PathBox(ctx, 9, ctx.home.remDir, 24);
   if (!DirExists(ctx.fs, ctx.home.remDir))
-    DirectoryFailure(ctx, "    'REMDIR'           BESTAAT NIET!");
+    DirectoryFailure(ctx, "    'REMDIR'           BESTAAT NIET!",
+                     NoDirectory(ctx, "REMDIR", ctx.home.remDir));
   Wait(ctx, 250);
   PathBox(ctx, 12, ctx.home.haulerDir, 24);
   if (!DirExists(ctx.fs, ctx.home.haulerDir))
-    DirectoryFailure(ctx, "  'HAULERDIR'           BESTAAT NIET!");
+    DirectoryFailure(ctx, "  'HAULERDIR'           BESTAAT NIET!",
+                     NoDirectory(ctx, "HAULERDIR", ctx.home.haulerDir));
   Wait(ctx, 250);
 }
 
@@ -165,6 +200,12 @@ void RunHauler(Context& ctx) {
   ctx.con.windows.sound = false;
   ctx.pass = {};
   ChooseRunMode(ctx);
+  if (ctx.unattended) {
+    std::string args = "start";
+    for (std::size_t i = 1; i <= ctx.proc.ArgCount(); ++i)
+      args += " " + ctx.proc.Arg(i);
+    LogEvent(ctx, args);
+  }
   ctx.con.StartMouse();
   ctx.con.HidePointer();
   if (ctx.interactive) OpenWindow(ctx.con, 1, 1, 80, 24, 1, 0, "");

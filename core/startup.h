@@ -10,6 +10,9 @@ namespace hauler {
 // First argument cut to 8, upper-cased; "X" without arguments.
 std::string ModeArgumentOf(const Process& proc);
 
+// True for the check and queue-pop modes (first character C, or "EFC").
+bool IsUnattendedMode(const std::string& modeArgument);
+
 // Sets modeArgument, interactive/unattended and runMode.
 void ChooseRunMode(Context& ctx);
 

@@ -1,12 +1,14 @@
 // HAULER's part of the terminal's scheduler file AT.KX: the directory
 // check every two hours and each station's forwarding hours. The
 // operator's own lines are kept, in their order, at the front.
+#include <cctype>
 #include <string>
 
 #include "dofile/dofile.h"
 #include "profiles/station_files.h"
 #include "ui/windows.h"
 #include "util/text.h"
+#include "util/version.h"
 
 namespace hauler {
 
@@ -15,11 +17,24 @@ namespace {
 // The marker that begins every comment line HAULER writes.
 const std::string kMark = "#\xFF ";
 
-// The running program's file name, upper-cased: the last part of its path.
-std::string OwnFileName(const Context& ctx) {
+const std::string kVersionText = kVersion;
+
+// The program path as the check lines hold it: a DOS path (a drive letter
+// and a colon) upper-cased, as DOS writes it; a host path as it is, since
+// Linux names are case-sensitive and the upper-cased path would not exist.
+std::string CheckLinePath(const Context& ctx) {
   const std::string& path = ctx.proc.ownPath;
+  const bool dosPath = path.size() >= 2 && path[1] == ':' &&
+                       std::isalpha(static_cast<unsigned char>(path[0]));
+  return dosPath ? UpperText(path) : path;
+}
+
+// The running program's file name as the check lines hold it: the last
+// part of their path.
+std::string OwnFileName(const Context& ctx) {
+  const std::string path = CheckLinePath(ctx);
   std::size_t at = path.find_last_of("\\/:");
-  return UpperText(at == std::string::npos ? path : path.substr(at + 1));
+  return at == std::string::npos ? path : path.substr(at + 1);
 }
 
 // A line of an earlier pass: a forwarding line, a marked comment, or a
@@ -51,14 +66,14 @@ void UpdateSchedulerFile(Context& ctx, int mode) {
       if (!IsOwnLine(line, ownName)) w.WriteLine(line);
     }
     w.WriteLine(kMark);
-    w.WriteLine(kMark + "HAULER 3.00 instellingen");
+    w.WriteLine(kMark + "HAULER " + kVersionText + " instellingen");
     w.WriteLine(kMark);
     w.WriteLine(kMark +
                 "De volgende 6 regels zorgen er voor dat iedere 2 uur de "
                 "directories");
     w.WriteLine(kMark + "worden gecontroleerd.");
     w.WriteLine(kMark);
-    const std::string path = UpperText(ctx.proc.ownPath);
+    const std::string path = CheckLinePath(ctx);
     for (unsigned h = 0; h <= 22; h += 2)
       w.WriteLine(TwoDigitText(h) + ":55:*!!" + path + " C");
     w.Close();
@@ -79,7 +94,7 @@ void UpdateSchedulerFile(Context& ctx, int mode) {
   } else if (mode == 2) {
     TextWriter w = ctx.fs.Append(temp);
     w.WriteLine(kMark);
-    w.WriteLine(kMark + "Einde HAULER 3.00 instellingen.");
+    w.WriteLine(kMark + "Einde HAULER " + kVersionText + " instellingen.");
     w.Close();
     // The new file takes the old one's name in one step.
     ctx.fs.Rename(temp, at);

@@ -24,6 +24,11 @@ Date SystemClock::Today() const {
 
 int SystemClock::Hour() const { return LocalNow().tm_hour; }
 
+TimeOfDay SystemClock::Now() const {
+  std::tm tm = LocalNow();
+  return TimeOfDay{tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
 void SystemClock::SleepMs(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

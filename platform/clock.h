@@ -5,6 +5,12 @@
 
 namespace hauler {
 
+struct TimeOfDay {
+  int hour = 0;  // 0..23
+  int minute = 0;
+  int second = 0;
+};
+
 struct Date {
   int year = 1980;
   int month = 1;  // 1..12
@@ -16,6 +22,8 @@ class Clock {
   virtual ~Clock() = default;
   virtual Date Today() const = 0;
   virtual int Hour() const = 0;  // 0..23
+  // The time of day; a clock that knows only the hour gives HH:00:00.
+  virtual TimeOfDay Now() const { return {Hour(), 0, 0}; }
   virtual void SleepMs(int ms) = 0;
 };
 
@@ -24,6 +32,7 @@ class SystemClock : public Clock {
  public:
   Date Today() const override;
   int Hour() const override;
+  TimeOfDay Now() const override;
   void SleepMs(int ms) override;
 };
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "profiles/config_error.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -27,14 +28,53 @@ int MarkerColumn(const std::string& tmpl, char marker, int fallback) {
   return at == std::string::npos ? fallback : static_cast<int>(at) + 1;
 }
 
+// A line that begins as a separator but is not one (a trailing blank, one
+// double line too many or too few): worth naming when the count is wrong.
+bool LooksLikeSeparator(const std::string& line) {
+  return !IsProfileSeparator(line) &&
+         (line.starts_with('\xCD') || line.starts_with("\xE2\x95\x90"));
+}
+
+// Where the settings went wrong, for the unattended error line.
+struct LoadTrace {
+  int settingsLine21 = 0;  // file line of settings line 21, 0 when none
+  bool line21IsSeparator = false;
+  int firstSeparator = 0;  // file line of the first separator
+  int nearSeparator = 0;   // file line of the first near-separator
+  int programLine = 0;     // file line of settings line 1
+};
+
+std::string CountFault(const std::string& path, int settings,
+                       const LoadTrace& t) {
+  std::string text = "hauler: profile " + path + ": " +
+                     std::to_string(settings) + " settings lines, 20 needed";
+  if (settings > kSettings) {
+    text +=
+        "; line " + std::to_string(t.settingsLine21) + " is settings line 21";
+    if (t.line21IsSeparator)
+      text += " (a closing separator after 20 settings lines)";
+  } else if (t.firstSeparator == 0) {
+    text += "; no separator line";
+  } else {
+    text += "; the separator is line " + std::to_string(t.firstSeparator);
+  }
+  if (t.nearSeparator != 0)
+    text += "; line " + std::to_string(t.nearSeparator) +
+            " is no separator: it must be exactly eight double lines, "
+            "nothing after them";
+  return text;
+}
+
 [[noreturn]] void ProfileError(Context& ctx, int x, int y,
-                               const std::string& text) {
+                               const std::string& text,
+                               const std::string& unattendedLine) {
   if (ctx.interactive) {
     MenuScreen(ctx.con, 1);
     StatusLine(ctx.con, "Druk op ENTER voor einde.");
     MessageBox(ctx.con, x, y, text);
+    ExitProgram(ctx, ctx.interactive);
   }
-  ExitProgram(ctx, ctx.interactive);
+  EndWithConfigError(ctx, unattendedLine);
 }
 
 // Directories of a KX or GP station: a lone "\" for an empty list, one
@@ -84,10 +124,16 @@ void LoadStationProfile(Context& ctx, std::string_view path) {
 
   int settings = 0;
   bool inSettings = true;
+  LoadTrace trace;
+  int lineNo = 0;
   for (const auto& raw : lines) {
+    ++lineNo;
     std::string line = WithoutLeadingBlanks(raw);
     if (line.empty() || line[0] == '#') continue;
     bool separator = IsProfileSeparator(line);
+    if (separator && trace.firstSeparator == 0) trace.firstSeparator = lineNo;
+    if (!separator && trace.nearSeparator == 0 && LooksLikeSeparator(line))
+      trace.nearSeparator = lineNo;
     if (separator && inSettings) {
       inSettings = false;
       continue;
@@ -95,6 +141,11 @@ void LoadStationProfile(Context& ctx, std::string_view path) {
     if (separator) inSettings = true;  // the closing separator is a setting
     if (inSettings) {
       ++settings;
+      if (settings == 1) trace.programLine = lineNo;
+      if (settings == kSettings + 1) {
+        trace.settingsLine21 = lineNo;
+        trace.line21IsSeparator = separator;
+      }
       if (settings <= kSettings) p.slot[settings] = Cut(line, kSlotWidth);
     } else if (settings <= kSettings && p.catalogs.size() < kMaxCatalogs) {
       p.catalogs.push_back(Cut(line, kSlotWidth));
@@ -102,7 +153,8 @@ void LoadStationProfile(Context& ctx, std::string_view path) {
   }
 
   if (settings != kSettings)
-    ProfileError(ctx, 35, 8, "  STRUCTUURFOUT:        (" + fileName + ")");
+    ProfileError(ctx, 35, 8, "  STRUCTUURFOUT:        (" + fileName + ")",
+                 CountFault(full, settings, trace));
 
   for (int i : {3, 6}) p.slot[i] = UpperText(p.slot[i]);
   for (int i : {2, 5, 9}) p.slot[i] = NormaliseDir(UpperText(p.slot[i]));
@@ -120,7 +172,10 @@ void LoadStationProfile(Context& ctx, std::string_view path) {
   else if (type == "QZBOX")
     p.programType = ProgramType::QZBOX;
   else
-    ProfileError(ctx, 20, 8, "FOUT: programma?        (" + fileName + ")");
+    ProfileError(ctx, 20, 8, "FOUT: programma?        (" + fileName + ")",
+                 "hauler: profile " + full + ": line " +
+                     std::to_string(trace.programLine) + ": program type '" +
+                     p.slot[1] + "' is not KX, GP or QZBOX");
 
   p.autoSelect = UpperText(p.slot[18]) == "JA";
   p.sysop = UpperText(p.slot[4]) == "JA";

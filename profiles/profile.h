@@ -8,7 +8,8 @@
 namespace hauler {
 
 // Load HAULERDIR + file name into ctx.profile; a structure or program-type
-// error ends the run (ExitProgram).
+// error ends the run: interactively through its message box and
+// ExitProgram, unattended with ConfigError (profiles/config_error.h).
 void LoadStationProfile(Context& ctx, std::string_view path);
 
 // A separator line of a profile, as the loader and the directory check

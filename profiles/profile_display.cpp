@@ -9,15 +9,15 @@ namespace hauler {
 
 namespace {
 
-// The next multiple of the interval after the current hour, wrapping to
-// the interval itself past 23.
+// The next hour at which AT.KX starts the station: the scheduler file
+// holds 01, 01 + interval, 01 + 2 * interval, ... up to 23. The first of
+// them after the current hour (the line of the current hour itself has run
+// at its :00), or 01 of the next day when none is left today.
 int NextForwardingHour(int interval, int hour) {
-  int h = 0;
-  if (interval > 0) {
-    while (h <= hour) h += interval;
-  }
-  if (h > 23) h = interval;
-  return h;
+  if (interval <= 0) return 1;
+  for (int h = 1; h <= 23; h += interval)
+    if (h > hour) return h;
+  return 1;
 }
 
 }  // namespace
@@ -59,8 +59,8 @@ void ShowStationProfile(Context& ctx) {
               " Bytes overdracht!");
   if (p.fwdInterval != 0) {
     int h = NextForwardingHour(p.fwdInterval, ctx.clock.Hour());
-    s.WriteLn(" Volgende FWD : " +
-              TwoDigitText(static_cast<unsigned>(h < 0 ? 0 : h)) + ":00 Uur");
+    s.WriteLn(" Volgende FWD : " + TwoDigitText(static_cast<unsigned>(h)) +
+              ":00 Uur");
   }
   s.TextColor(14);
   s.WriteLn();

@@ -18,6 +18,13 @@ hauler_install_deps() {
   [ -d /usr/include/benchmark ] || missing+=(libbenchmark-dev)
   # The fuzz targets: clang and its libFuzzer runtime.
   command -v clang++ >/dev/null 2>&1 || missing+=(clang)
+  # The package and its judges: cpack's dependency list, lintian, groff
+  # and man for the man pages.
+  command -v dpkg-shlibdeps >/dev/null 2>&1 || missing+=(dpkg-dev)
+  command -v lintian >/dev/null 2>&1 || missing+=(lintian)
+  command -v groff >/dev/null 2>&1 || missing+=(groff-base)
+  command -v man >/dev/null 2>&1 || missing+=(man-db)
+  command -v gzip >/dev/null 2>&1 || missing+=(gzip)
   locale -a 2>/dev/null | grep -qi 'c\.utf-\?8' || missing+=(locales)
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"

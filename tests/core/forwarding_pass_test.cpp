@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/drivers.h"
+#include "profiles/config_error.h"
 #include "station/at_kx_lines.h"
 #include "station/profile_lines.h"
 #include "support/fixture.h"
@@ -195,7 +196,8 @@ TEST_F(ForwardingPassTest, ScreenShowsPanesProfileAndTotals) {
   EXPECT_NE(g.find(" Programma    : GP"), std::string::npos);
   EXPECT_NE(g.find(" Maximaal     : 1000 Bytes overdracht!"),
             std::string::npos);
-  EXPECT_NE(g.find(" Volgende FWD : 12:00 Uur"), std::string::npos);
+  // FwdInterval 12 at 10:xx: AT.KX starts the station at 01 and 13.
+  EXPECT_NE(g.find(" Volgende FWD : 13:00 Uur"), std::string::npos);
 
   auto qz = find("PI1QZB.KXM is ingeladen.");
   ASSERT_NE(qz, screens.end());
@@ -300,7 +302,8 @@ TEST_F(ForwardingPassTest, ProfileErrorEndsThePassAndLeavesAtKx) {
   w.tree.writeLines("HAULER/C.KXM",
                     LayoutA(Settings("KX", {{2, "C:\\UP"}}), {}));
   w.tree.writeLines("KX/C.KXD", {"old"});
-  RunUnattended();
+  w.unattended();
+  EXPECT_THROW(ForwardingPass(w.ctx), ConfigError);
   EXPECT_TRUE(w.tree.exists("KX/A.KXD"));
   EXPECT_EQ(w.tree.read("KX/C.KXD"), "old\r\n");
   EXPECT_EQ(w.tree.read("KX/AT.KX"), atBefore);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "profiles/config_error.h"
 #include "support/fixture.h"
 #include "ui/windows.h"
 
@@ -59,29 +60,44 @@ TEST(ReadHomeDirsTest, NormalisesAndDefaultsHaulerDirToKxDir) {
   EXPECT_EQ(w.ctx.home.haulerDir, "C:\\KXTERM\\");
 }
 
-TEST(ReadHomeDirsTest, DirectoryFailuresEndTheRunWithZero) {
+// Unattended (check and queue-pop): one line naming the variable and the
+// fault, exit code 78, nothing shown. Interactive: the message box, then
+// the orderly end with 0.
+TEST(ReadHomeDirsTest, DirectoryFailures) {
   struct Case {
     std::string kx, rem, hauler, text;
+    std::string line;  // "@" stands for the tree's host root
   };
   const Case cases[] = {
-      {"", "C:\\REM", "", "    'KXDIR'             NIET GEVONDEN"},
-      {"C:\\KX", "", "", "    'REMDIR'           NIET GEVONDEN"},
-      {"C:\\NOKX", "C:\\REM", "", "     'KXDIR'           BESTAAT NIET!"},
-      {"C:\\KX", "C:\\NOREM", "", "    'REMDIR'           BESTAAT NIET!"},
+      {"", "C:\\REM", "", "    'KXDIR'             NIET GEVONDEN",
+       "hauler: KXDIR is not set"},
+      {"C:\\KX", "", "", "    'REMDIR'           NIET GEVONDEN",
+       "hauler: REMDIR is not set"},
+      {"C:\\NOKX", "C:\\REM", "", "     'KXDIR'           BESTAAT NIET!",
+       "hauler: KXDIR=C:\\NOKX\\: no such directory (host @/NOKX)"},
+      {"D:\\KX", "C:\\REM", "", "     'KXDIR'           BESTAAT NIET!",
+       "hauler: KXDIR=D:\\KX\\: no such directory (drive D: is not mapped; "
+       "set HAULER_DRIVE_D to its host directory)"},
+      {"C:\\KX", "C:\\NOREM", "", "    'REMDIR'           BESTAAT NIET!",
+       "hauler: REMDIR=C:\\NOREM\\: no such directory (host @/NOREM)"},
       {"C:\\KX", "C:\\REM", "C:\\NOHAUL",
-       "  'HAULERDIR'           BESTAAT NIET!"},
+       "  'HAULERDIR'           BESTAAT NIET!",
+       "hauler: HAULERDIR=C:\\NOHAUL\\: no such directory (host @/NOHAUL)"},
   };
   for (const auto& c : cases) {
-    // Unattended: silent, exit code 0.
-    {
+    for (RunMode mode : {RunMode::kCheck, RunMode::kQueuePop}) {
       TestWorld w;
       w.unattended();
+      w.ctx.runMode = mode;
       SetDirs(w, c.kx, c.rem, c.hauler);
+      std::string want = c.line;
+      if (auto at = want.find('@'); at != std::string::npos)
+        want.replace(at, 1, w.tree.root().string());
       try {
         ReadHomeDirs(w.ctx);
         ADD_FAILURE() << "no failure for " << c.text;
-      } catch (const ExitRequest& e) {
-        EXPECT_EQ(e.code, 0);
+      } catch (const ConfigError& e) {
+        EXPECT_EQ(e.message, want);
       }
       EXPECT_EQ(
           w.con.screen.RowText(25),
@@ -101,6 +117,8 @@ TEST(ReadHomeDirsTest, DirectoryFailuresEndTheRunWithZero) {
         shown = true;
       }
       EXPECT_TRUE(shown);
+      EXPECT_NE(w.con.screen.RowText(25).find("Hauler 3.00"),
+                std::string::npos);
     }
   }
 }
@@ -165,6 +183,7 @@ TEST(ReadHomeDirsTest, OnlyTheHundredMillisecondWaitsRunUnattended) {
     try {
       ReadHomeDirs(w.ctx);
     } catch (const ExitRequest&) {
+    } catch (const ConfigError&) {
     }
     EXPECT_EQ(w.backend().delayed, c.waited)
         << c.interactive << " REMDIR=" << c.rem;

@@ -50,10 +50,10 @@ if command -v faketime >/dev/null 2>&1; then
     grep -q "│ Volgende FWD : $hour:00 Uur" "$d/log"
     check "$name: next forwarding at $hour:00 (every $fwd hours)" $?
   done <<'EOF'
-2012\xff|2025-01-05 22:10:00|yes|0501\xff|3|03
-2812\xff|2024-12-31 23:30:00|no|2812\xff|12|12
-3012\xff|2025-01-01 00:05:00|no|3012\xff|24|24
-1112\xff|2025-01-02 10:30:00|yes|0201\xff|5|15
+2012\xff|2025-01-05 22:10:00|yes|0501\xff|3|01
+2812\xff|2024-12-31 23:30:00|no|2812\xff|12|01
+3012\xff|2025-01-01 00:05:00|no|3012\xff|24|01
+1112\xff|2025-01-02 10:30:00|yes|0201\xff|5|11
 EOF
 else
   echo "skip faketime cases (faketime not installed)"
@@ -123,10 +123,11 @@ for kind in struct type; do
   printf 'stale\r\n' >"$d/C/KX/CCC.KXD"
   : >"$d/C/UP/F.TXT"
 
-  out="$(run "$d" "$d/C/HAULER/HAULER.EXE" C 2>&1)"
+  out="$(run "$d" "$d/C/HAULER/HAULER.EXE" C 2>"$d/err")"
   rc=$?
-  [ $rc -eq 0 ] && [ -z "$out" ]
-  check "$kind error unattended: silent, exit 0" $?
+  [ $rc -eq 78 ] && [ -z "$out" ] && [ "$(wc -l <"$d/err")" -eq 1 ] &&
+    grep -q "^hauler: profile C:.HAULER.BBB.KXM: " "$d/err"
+  check "$kind error unattended: one line on stderr, exit 78" $?
   [ "$(cat "$d/C/KX/AT.KX")" = $'OLD\r' ] && [ "$(cat "$d/C/KX/CCC.KXD")" = $'stale\r' ] &&
     [ -f "$d/C/KX/AAA.KXD" ] && [ ! -e "$d/C/KX/BBB.KXD" ]
   check "$kind error unattended: AT.KX and later stations untouched" $?

@@ -7,10 +7,14 @@ mkdir -p "$t/C/KX" "$t/C/REM" "$t/C/HAULER"
 run() { env -u KXDIR -u REMDIR -u HAULERDIR HAULER_CONSOLE=headless \
   HAULER_DRIVE_C="$t/C" "$@"; }
 
-# Check mode without KXDIR: exit 0, nothing written.
+# Check mode without KXDIR: exit 78, one line on stderr, nothing written.
 before="$(find "$t" | sort)"
-out="$(cd "$t" && run "$bin/hauler" C 2>&1)"; rc=$?
-check "hauler C without KXDIR exits 0" $rc
+err="$(mktemp)"
+out="$(cd "$t" && run "$bin/hauler" C 2>"$err")"; rc=$?
+[ $rc -eq 78 ]; check "hauler C without KXDIR exits 78 (got $rc)" $?
+[ "$(cat "$err")" = "hauler: KXDIR is not set" ]
+check "and says KXDIR is not set" $?
+rm -f "$err"
 [ -z "$out" ] && [ "$(find "$t" | sort)" = "$before" ]; check "and writes nothing" $?
 
 # Check mode with the three directories.

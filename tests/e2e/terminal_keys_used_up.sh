@@ -22,8 +22,10 @@ check "the last snapshot shows the screen it waited on" $?
 [ "$(tail -c 2 "$t/log" | od -An -c | tr -d ' ')" = '\n\n' ]
 check "the log ends with a whole snapshot" $?
 
-# No key script at all: the same, at once.
+# No key script at all: the menu cannot run; it says so and ends with 64.
 run "" "$t/log2"; rc=$?
-[ $rc -eq 9 ]; check "no key script ends with exit code 9 (got $rc)" $?
+[ $rc -eq 64 ]; check "no key script ends with exit code 64 (got $rc)" $?
+grep -q 'the menu needs a terminal; run `hauler C` for the pass' "$t/err"
+check "and says the menu needs a terminal" $?
 
 exit $fail

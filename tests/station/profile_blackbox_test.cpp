@@ -4,6 +4,7 @@
 // error.
 #include <gtest/gtest.h>
 
+#include "profiles/config_error.h"
 #include "profiles/profile.h"
 #include "station/profile_lines.h"
 #include "support/fixture.h"
@@ -114,8 +115,10 @@ TEST(ProfileFileShapes, LoadOrStructureError) {
       try {
         LoadStationProfile(w.ctx, "C:\\HAULER\\PD0ABC.KXM");
         ADD_FAILURE() << "loaded";
-      } catch (const ExitRequest& e) {
-        EXPECT_EQ(e.code, 0);
+      } catch (const ConfigError& e) {
+        EXPECT_TRUE(
+            e.message.starts_with("hauler: profile C:\\HAULER\\PD0ABC.KXM: "))
+            << e.message;
       }
     }
   }

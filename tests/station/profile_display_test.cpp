@@ -56,7 +56,7 @@ TEST(ShowStationProfileTest, KxPanel) {
                       " Reverse      : PD1REV",
                       " Catalog's    : 2",
                       " Maximaal     : 25000 Bytes overdracht!",
-                      " Volgende FWD : 12:00 Uur",
+                      " Volgende FWD : 13:00 Uur",
                   }));
   const Screen& s = w.con.screen;
   EXPECT_EQ(s.At(32, 8).attr & 0x0F, 15);   // the loaded line in white
@@ -107,15 +107,45 @@ TEST(ShowStationProfileTest, KxWithoutCatalogueShowsTheDefaultEntry) {
   EXPECT_EQ(rows.back(), " Catalog's    : 1");
 }
 
-TEST(ShowStationProfileTest, NextForwardingHour) {
+// The hour shown is the next one at which AT.KX starts the station (01,
+// 01 + F, ... up to 23) after the current hour; 01 when none is left. The
+// clock gives only the hour, so 00:10 and 00:59 are hour 0.
+TEST(ShowStationProfileTest, NextForwardingHourFollowsTheSchedulerFile) {
+  const int hours[] = {0, 0, 1, 22, 23};  // 00:10 00:59 01:00 22:30 23:30
+  const std::pair<int, std::vector<std::string>> cases[] = {
+      {1, {"01", "01", "02", "23", "01"}},
+      {3, {"01", "01", "04", "01", "01"}},
+      {12, {"01", "01", "13", "01", "01"}},
+      {23, {"01", "01", "01", "01", "01"}},
+  };
+  for (const auto& [interval, shown] : cases) {
+    for (std::size_t i = 0; i < std::size(hours); ++i) {
+      TestWorld w({}, {2026, 3, 5}, hours[i]);
+      Panel(w, "KX", {{10, "3"}});
+      // Set after loading: the loader makes every interval below 3 a 3.
+      w.ctx.profile.fwdInterval = static_cast<std::int16_t>(interval);
+      w.con.screen.ClrScr();
+      ShowStationProfile(w.ctx);
+      const std::string want = " Volgende FWD : " + shown[i] + ":00 Uur";
+      bool found = false;
+      for (int r = 7; r <= 22; ++r)
+        found = found || w.con.screen.Text(r, 31, 76).starts_with(want);
+      EXPECT_TRUE(found) << "F=" << interval << " hour " << hours[i]
+                         << " wants " << shown[i];
+    }
+  }
+}
+
+// Through the loader: the intervals as the profile holds them.
+TEST(ShowStationProfileTest, NextForwardingHourOfLoadedIntervals) {
   struct Case {
     std::string interval;
     int hour;
     std::string shown;
   };
   const Case cases[] = {
-      {"3", 10, "12:00"}, {"3", 22, "03:00"}, {"12", 23, "12:00"},
-      {"3", 0, "03:00"},  {"5", 4, "05:00"},  {"23", 5, "23:00"},
+      {"3", 10, "13:00"}, {"3", 22, "01:00"}, {"12", 23, "01:00"},
+      {"1", 0, "01:00"},  {"5", 4, "06:00"},  {"40", 5, "01:00"},
   };
   for (const auto& c : cases) {
     TestWorld w({}, {2026, 3, 5}, c.hour);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "profiles/config_error.h"
 #include "station/profile_lines.h"
 #include "support/fixture.h"
 #include "util/text.h"
@@ -247,7 +248,7 @@ TEST(LoadStationProfileTest, ProgramTypeWords) {
     if (ok) {
       EXPECT_NO_THROW(LoadStationProfile(w.ctx, "C:\\HAULER\\T.KXM")) << type;
     } else {
-      EXPECT_THROW(LoadStationProfile(w.ctx, "C:\\HAULER\\T.KXM"), ExitRequest)
+      EXPECT_THROW(LoadStationProfile(w.ctx, "C:\\HAULER\\T.KXM"), ConfigError)
           << type;
     }
   }
@@ -260,41 +261,81 @@ std::string ScreenText(const Screen& s) {
   return t;
 }
 
-TEST(LoadStationProfileTest, StructureErrors) {
-  const std::vector<std::vector<std::string>> bad = {
+// Unattended, a faulty profile ends the run with one line that names the
+// file, the rule and the line; nothing is shown.
+TEST(LoadStationProfileTest, ErrorsNameTheFileTheRuleAndTheLine) {
+  const std::string file = "hauler: profile C:\\HAULER\\BAD.KXM: ";
+  const std::string noSeparator =
+      " is no separator: it must be exactly eight double lines, nothing "
+      "after them";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
       // Layout A with a closing separator: 21 settings.
-      [] {
-        auto l = LayoutA(Settings("KX"), {"\\FILES\\"});
-        l.push_back(testing::kSeparator);
-        return l;
-      }(),
-      // 19 settings and no closing separator.
-      [] {
-        auto l = Settings("KX");
-        l.resize(19);
-        return l;
-      }(),
+      {[] {
+         auto l = LayoutA(Settings("KX"), {"\\FILES\\"});
+         l.push_back(testing::kSeparator);
+         return l;
+       }(),
+       "21 settings lines, 20 needed; line 23 is settings line 21 (a closing "
+       "separator after 20 settings lines)"},
+      // 19 settings and no separator at all.
+      {[] {
+         auto l = Settings("KX");
+         l.resize(19);
+         return l;
+       }(),
+       "19 settings lines, 20 needed; no separator line"},
+      // Comments count as lines: 18 settings, the separator on line 21.
+      {[] {
+         std::vector<std::string> l = {"# PD0ABC", ""};
+         auto s = Settings("KX");
+         s.resize(18);
+         l.insert(l.end(), s.begin(), s.end());
+         l.push_back(testing::kSeparator);
+         l.push_back("\\FILES");
+         return l;
+       }(),
+       "18 settings lines, 20 needed; the separator is line 21"},
       // A separator of nine 0xCD is an ordinary line: 21 settings.
-      [] {
-        auto l = Settings("KX");
-        l.push_back(std::string(9, '\xCD'));
-        return l;
-      }(),
-      {},
+      {[] {
+         auto l = Settings("KX");
+         l.push_back(std::string(9, '\xCD'));
+         return l;
+       }(),
+       "21 settings lines, 20 needed; line 21 is settings line 21; line 21" +
+           noSeparator},
+      // A separator with a trailing blank: the catalogue becomes settings.
+      {[] {
+         auto l = Settings("KX");
+         l.push_back(testing::kSeparator + " ");
+         l.push_back("\\FILES");
+         return l;
+       }(),
+       "22 settings lines, 20 needed; line 21 is settings line 21; line 21" +
+           noSeparator},
+      {{}, "0 settings lines, 20 needed; no separator line"},
+      // A wrong program type, after a comment line.
+      {[] {
+         std::vector<std::string> l = {"# mailbox"};
+         auto s = LayoutA(Settings("BBS"), {});
+         l.insert(l.end(), s.begin(), s.end());
+         return l;
+       }(),
+       "line 2: program type 'BBS' is not KX, GP or QZBOX"},
   };
-  for (const auto& lines : bad) {
+  for (const auto& [lines, fault] : cases) {
     TestWorld w;
     w.unattended();
     WriteProfile(w, "BAD.KXM", lines);
     try {
       LoadStationProfile(w.ctx, "C:\\HAULER\\BAD.KXM");
       ADD_FAILURE() << "loaded";
-    } catch (const ExitRequest& e) {
-      EXPECT_EQ(e.code, 0);
+    } catch (const ConfigError& e) {
+      EXPECT_EQ(e.message, file + fault);
     }
     // Unattended: nothing shown.
     EXPECT_EQ(ScreenText(w.con.screen).find("STRUCTUURFOUT"),
               std::string::npos);
+    EXPECT_EQ(ScreenText(w.con.screen).find("programma?"), std::string::npos);
     EXPECT_TRUE(w.ctx.profile.call.empty());
   }
 }

@@ -96,25 +96,45 @@ TEST(UpdateSchedulerFileTest, KeepsOperatorLinesAndReplacesItsOwn) {
   EXPECT_EQ(w.tree.read("KX/AT.KX"), first);
 }
 
+// The check lines hold the program path as it runs: a DOS path
+// upper-cased, a host path with its case (Linux would not find the
+// upper-cased one). A line ending in the own file name as written and " C"
+// is HAULER's own, so two passes give the same AT.KX.
 TEST(UpdateSchedulerFileTest, CheckLinesOfTheProgramUnderItsOwnName) {
-  // Running as "hauler" on the host: its check lines do not end in
-  // HAULER.EXE C, but they are its own and must not pile up. Every line
-  // that ends in the upper-cased own name and " C" counts as one of them.
-  TestWorld w;
-  w.unattended();
-  w.proc.ownPath = "/opt/radio/bin/hauler";
-  w.tree.writeLines(
-      "KX/AT.KX",
-      {"12:00:*!!C:\\X\\NOTHAULER C", "HAULER C", "12:00:*!!C:\\X\\HAULERX C",
-       "12:00:*!!C:\\X\\hauler C", "00:55:*!!C:\\OLD\\HAULER.EXE C"});
-  Pass(w, {});
-  const std::string first = w.tree.read("KX/AT.KX");
-  Pass(w, {});
-  EXPECT_EQ(w.tree.read("KX/AT.KX"), first);
-  EXPECT_EQ(w.lines("KX/AT.KX"),
-            Cat({{"12:00:*!!C:\\X\\HAULERX C", "12:00:*!!C:\\X\\hauler C"},
-                 CheckBlock("/OPT/RADIO/BIN/HAULER"),
-                 kEndBlock}));
+  const Lines operatorLines = {
+      "12:00:*!!C:\\X\\NOTHAULER C", "HAULER C", "12:00:*!!C:\\X\\HAULERX C",
+      "12:00:*!!C:\\X\\hauler C", "00:55:*!!C:\\OLD\\HAULER.EXE C"};
+  struct Case {
+    std::string ownPath, written;
+    Lines kept;
+  };
+  const Case cases[] = {
+      {"/opt/radio/bin/hauler",
+       "/opt/radio/bin/hauler",
+       {"12:00:*!!C:\\X\\NOTHAULER C", "HAULER C",
+        "12:00:*!!C:\\X\\HAULERX C"}},
+      {"/home/op/Hauler/build/bin/Hauler.Run",
+       "/home/op/Hauler/build/bin/Hauler.Run",
+       {"12:00:*!!C:\\X\\NOTHAULER C", "HAULER C", "12:00:*!!C:\\X\\HAULERX C",
+        "12:00:*!!C:\\X\\hauler C"}},
+      {"c:\\radio\\hauler",
+       "C:\\RADIO\\HAULER",
+       {"12:00:*!!C:\\X\\HAULERX C", "12:00:*!!C:\\X\\hauler C"}},
+  };
+  for (const auto& c : cases) {
+    TestWorld w;
+    w.unattended();
+    w.proc.ownPath = c.ownPath;
+    w.tree.writeLines("KX/AT.KX", operatorLines);
+    Pass(w, {{"PI8KX", 12}});
+    const std::string first = w.tree.read("KX/AT.KX");
+    Pass(w, {{"PI8KX", 12}});
+    EXPECT_EQ(w.tree.read("KX/AT.KX"), first) << c.ownPath;
+    EXPECT_EQ(w.lines("KX/AT.KX"),
+              Cat({c.kept, CheckBlock(c.written),
+                   StationBlock("PI8KX", {"01", "13"}), kEndBlock}))
+        << c.ownPath;
+  }
 }
 
 TEST(UpdateSchedulerFileTest, MissingAtKxIsCreatedFirst) {

@@ -1,0 +1,15 @@
+#include "profiles/config_error.h"
+
+#include <utility>
+
+namespace hauler {
+
+void EndWithConfigError(Context& ctx, std::string message) {
+  try {
+    ExitProgram(ctx, false);
+  } catch (const ExitRequest&) {
+  }
+  throw ConfigError{std::move(message)};
+}
+
+}  // namespace hauler
