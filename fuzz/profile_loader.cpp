@@ -1,5 +1,6 @@
 // The station profile loader and the profile panel over any <CALL>.KXM.
 #include "fuzz_world.h"
+#include "profiles/config_error.h"
 #include "profiles/profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -12,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   try {
     LoadStationProfile(w.ctx, "C:\\HAULER\\NOCALL.KXM");
     ShowStationProfile(w.ctx);
-  } catch (const ExitRequest&) {  // a structure or program-type error
+  } catch (const ExitRequest&) {  // interactive: after the error box
+  } catch (const ConfigError&) {  // unattended: a structure or type error
   } catch (const InputExhausted&) {
   }
   return 0;
