@@ -17,7 +17,7 @@ namespace {
 const char kUsageText[] =
     "usage: kxsim [OPTIONS] do CALL\n"
     "       kxsim [OPTIONS] at HH:MM\n"
-    "       kxsim [OPTIONS] day\n"
+    "       kxsim [OPTIONS] day [--from HH:MM]\n"
     "       kxsim [OPTIONS] serve --listen 127.0.0.1:PORT [--idle SECONDS]\n"
     "options: --world DIR (or KXSIM_WORLD), --date YYYY-MM-DD,\n"
     "         --time HH:MM (do), --connect 127.0.0.1:PORT,\n"
@@ -59,7 +59,7 @@ std::string Today() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> pos;
-  std::string world, date, time, connect, listen;
+  std::string world, date, time, connect, listen, from;
   int idle = 0, timeout = 10;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
       if (!value(date) || !ValidDate(date)) return Usage("--date YYYY-MM-DD");
     } else if (a == "--time") {
       if (!value(time)) return Usage("--time HH:MM");
+    } else if (a == "--from") {
+      if (!value(from)) return Usage("--from HH:MM");
     } else if (a == "--connect") {
       if (!value(connect)) return Usage("--connect 127.0.0.1:PORT");
     } else if (a == "--listen") {
@@ -134,7 +136,12 @@ int main(int argc, char** argv) {
       if (!ParseMinute(pos[1], minute)) return Usage("at HH:MM");
       return kxsim::RunMinute(r, minute);
     }
-    if (cmd == "day" && pos.size() == 1) return kxsim::RunDay(r);
+    if (cmd == "day" && pos.size() == 1) {
+      int after = -1;
+      if (!from.empty() && !ParseMinute(from, after))
+        return Usage("--from HH:MM");
+      return kxsim::RunDay(r, after);
+    }
     if (cmd == "serve" && pos.size() == 1) {
       if (listen.empty()) return Usage("serve needs --listen 127.0.0.1:PORT");
       return kxsim::Serve(fs, world, te.haulerDir, listen, idle, timeout,

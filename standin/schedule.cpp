@@ -97,9 +97,9 @@ int RunMinute(Runner& r, int minute) {
   return code;
 }
 
-int RunDay(Runner& r) {
+int RunDay(Runner& r, int after) {
   int code = kRanToEnd;
-  int last = -1;
+  int last = after;
   for (;;) {
     int next = 24 * 60;
     for (const AtLine& a : ReadSchedule(r.fs, r.env.kxDir))

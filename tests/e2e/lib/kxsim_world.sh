@@ -61,9 +61,3 @@ kxstate() {
     [ -f "$f" ] && printf '%s: ' "$f" && tr -d '\r' <"$f" | tr '\n' ' ' && echo
   done) | sed 's/ \+$//'
 }
-
-# A queue-pop line carries a tag when its last word is 8 hex digits.
-kxtagged() {
-  grep -a 'EFC KX1' "$1"/C/KX/KX1.KXD 2>/dev/null | head -n 1 |
-    tr -d '\r' | grep -Eq ' EFC KX1 [0-9A-F]{8}$'
-}
