@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,7 +29,11 @@ bool ParseAddress(const std::string& address, sockaddr_in& sa) {
   return true;
 }
 
+// Timeouts on both directions; no Nagle delay, since every frame waits for
+// its answer.
 void SetTimeouts(int fd, int seconds) {
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   timeval tv{seconds, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
@@ -57,7 +62,8 @@ bool ReadAll(int fd, char* p, std::size_t n) {
 bool SendFrame(int fd, char type, const std::string& payload) {
   char head[10];
   std::snprintf(head, sizeof head, "%c%08zX", type, payload.size());
-  return WriteAll(fd, head, 9) && WriteAll(fd, payload.data(), payload.size());
+  std::string frame = std::string(head, 9) + payload;
+  return WriteAll(fd, frame.data(), frame.size());
 }
 
 bool ReadFrame(int fd, char& type, std::string& payload) {
