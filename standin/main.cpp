@@ -17,7 +17,7 @@ namespace {
 const char kUsageText[] =
     "usage: kxsim [OPTIONS] do CALL\n"
     "       kxsim [OPTIONS] at HH:MM\n"
-    "       kxsim [OPTIONS] day [--from HH:MM]\n"
+    "       kxsim [OPTIONS] day [--from HH:MM] [--until HH:MM]\n"
     "       kxsim [OPTIONS] serve --listen 127.0.0.1:PORT [--idle SECONDS]\n"
     "options: --world DIR (or KXSIM_WORLD), --date YYYY-MM-DD,\n"
     "         --time HH:MM (do), --connect 127.0.0.1:PORT,\n"
@@ -59,7 +59,7 @@ std::string Today() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> pos;
-  std::string world, date, time, connect, listen, from;
+  std::string world, date, time, connect, listen, from, until;
   int idle = 0, timeout = 10;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
       if (!value(time)) return Usage("--time HH:MM");
     } else if (a == "--from") {
       if (!value(from)) return Usage("--from HH:MM");
+    } else if (a == "--until") {
+      if (!value(until)) return Usage("--until HH:MM");
     } else if (a == "--connect") {
       if (!value(connect)) return Usage("--connect 127.0.0.1:PORT");
     } else if (a == "--listen") {
@@ -137,10 +139,12 @@ int main(int argc, char** argv) {
       return kxsim::RunMinute(r, minute);
     }
     if (cmd == "day" && pos.size() == 1) {
-      int after = -1;
+      int after = -1, before = 24 * 60;
       if (!from.empty() && !ParseMinute(from, after))
         return Usage("--from HH:MM");
-      return kxsim::RunDay(r, after);
+      if (!until.empty() && !ParseMinute(until, before))
+        return Usage("--until HH:MM");
+      return kxsim::RunDay(r, after, before);
     }
     if (cmd == "serve" && pos.size() == 1) {
       if (listen.empty()) return Usage("serve needs --listen 127.0.0.1:PORT");

@@ -97,14 +97,14 @@ int RunMinute(Runner& r, int minute) {
   return code;
 }
 
-int RunDay(Runner& r, int after) {
+int RunDay(Runner& r, int after, int before) {
   int code = kRanToEnd;
   int last = after;
   for (;;) {
-    int next = 24 * 60;
+    int next = before;
     for (const AtLine& a : ReadSchedule(r.fs, r.env.kxDir))
       if (a.minute > last && a.minute < next) next = a.minute;
-    if (next >= 24 * 60) break;
+    if (next >= before) break;
     int rc = RunMinute(r, next);
     if (code == kRanToEnd) code = rc;
     last = next;

@@ -32,9 +32,9 @@ struct Runner {
 int RunStation(Runner& r, const std::string& call);
 // The lines of AT.KX due at minute; the first exit code that is not 0.
 int RunMinute(Runner& r, int minute);
-// Every minute of the day after minute `after` (-1: the whole day) that
-// has lines, in order; AT.KX is read again after each minute, since the
-// checks rewrite it.
-int RunDay(Runner& r, int after = -1);
+// Every minute of the day after minute `after` (-1: from midnight) and
+// before minute `before` that has lines, in order; AT.KX is read again
+// after each minute, since the checks rewrite it.
+int RunDay(Runner& r, int after = -1, int before = 24 * 60);
 
 }  // namespace kxsim

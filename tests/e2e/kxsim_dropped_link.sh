@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# A link that drops after every line of every do-file of the first
-# connections of the three-station run: no job is lost, a local file is
+# A link that drops after every line of every do-file of the first day's
+# connections (01:00: uploads, a command, a send, catalogue requests;
+# 13:00: a deferred download, a mailbox read) of the three-station run:
+# no job is lost, a local file is
 # never deleted before the remote has it, and two days later the state is
 # the one the undisturbed run reaches (a command's reply may be captured
 # twice, a download fetched again: not compared byte for byte).
@@ -30,24 +32,28 @@ state "$ref" >"$t/ref.state"
 grep -q TXDELAY "$ref/C/CAP/PAR.TXT"
 check "undisturbed run captured the command's reply" $?
 
-# The do-files of the first connections and their lengths.
-probe="$t/probe"
-kxworld "$probe"
-kxrun "$probe" "$bin/kxsim" --date $D1 at 00:55 >/dev/null 2>&1
+# The do-files of the day's connections and their lengths.
 cases=()
-for call in KX1 GP1 QZ1; do
-  n="$(tr -d '\r' <"$probe/C/KX/$call.KXD" | wc -l)"
-  for i in $(seq 2 "$n"); do cases+=("$call:$i"); done
+for at in 01:00 13:00; do
+  probe="$t/probe-$at"
+  kxworld "$probe"
+  kxrun "$probe" "$bin/kxsim" --date $D1 --until "$at" day >/dev/null 2>&1
+  for call in KX1 GP1 QZ1; do
+    [ -f "$probe/C/KX/$call.KXD" ] || continue
+    n="$(tr -d '\r' <"$probe/C/KX/$call.KXD" | wc -l)"
+    for i in $(seq 2 "$n"); do cases+=("$at/$call:$i"); done
+  done
 done
 
-one() { # CALL:LINE -> prints "ok"/"FAIL" lines for that case
-  local call=${1%:*} n=${1#*:}
-  local d="$t/case-$call-$n" out=""
+one() { # TIME/CALL:LINE -> prints "ok"/"FAIL" lines for that case
+  local at=${1%/*} rest=${1#*/}
+  local call=${rest%:*} n=${rest#*:}
+  local d="$t/case-${at/:/}-$call-$n" out=""
   kxworld "$d"
-  kxrun "$d" "$bin/kxsim" --date $D1 at 00:55 >"$d.tx" 2>&1
+  kxrun "$d" "$bin/kxsim" --date $D1 --until "$at" day >"$d.tx" 2>&1
   [ -f "$d/world/$call.INI" ] && cp "$d/world/$call.INI" "$d/ini"
   printf 'drop-after = %s\n' "$n" >>"$d/world/$call.INI"
-  kxrun "$d" "$bin/kxsim" --date $D1 at 01:00 >>"$d.tx" 2>&1
+  kxrun "$d" "$bin/kxsim" --date $D1 at "$at" >>"$d.tx" 2>&1
   grep -q "=== $call: link lost after line $n" "$d.tx" || out+=" no-drop"
   # A local file is gone only when the remote has it.
   { [ -e "$d/C/UP/KX1/A.TXT" ] || [ -f "$d/world/KX1/INCOMING/A.TXT" ]; } &&
@@ -56,26 +62,27 @@ one() { # CALL:LINE -> prints "ok"/"FAIL" lines for that case
     out+=" deleted-before-remote-had-it"
   rm "$d/world/$call.INI"
   [ -f "$d/ini" ] && mv "$d/ini" "$d/world/$call.INI"
-  kxrun "$d" "$bin/kxsim" --date $D1 --from 01:00 day >>"$d.tx" 2>&1
+  kxrun "$d" "$bin/kxsim" --date $D1 --from "$at" day >>"$d.tx" 2>&1
   kxrun "$d" "$bin/kxsim" --date $D2 day >>"$d.tx" 2>&1 || out+=" later-run-failed"
   grep -q 'TXDELAY' "$d/C/CAP/PAR.TXT" 2>/dev/null || out+=" reply-lost"
   state "$d" | diff "$t/ref.state" - >"$d.diff" || out+=" state-differs"
   if [ -z "$out" ]; then
-    echo "ok   drop after $call line $n"
+    echo "ok   drop after $call line $n at $at"
     rm -rf "$d" "$d.tx" "$d.diff"
   else
-    echo "FAIL drop after $call line $n:$out"
+    echo "FAIL drop after $call line $n at $at:$out"
     sed 's/^/     /' "$d.diff" | head -n 20
   fi
 }
 running=0
 for c in "${cases[@]}"; do
-  one "$c" >"$t/result-${c/:/-}" &
+  r="${c//[:\/]/-}"
+  one "$c" >"$t/result-$r" &
   running=$((running + 1))
   if [ "$running" -ge 4 ]; then wait -n; running=$((running - 1)); fi
 done
 wait
-for c in "${cases[@]}"; do cat "$t/result-${c/:/-}"; done >"$t/results"
+for c in "${cases[@]}"; do cat "$t/result-${c//[:\/]/-}"; done >"$t/results"
 grep -v '^ok' "$t/results"
 total=$(grep -c '^ok\|^FAIL' "$t/results")
 bad=$(grep -c '^FAIL' "$t/results")
