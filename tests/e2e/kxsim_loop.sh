@@ -36,6 +36,8 @@ check "QZ1 upload became a message to PD0ABC; the file stays" $?
 # Queue jobs.
 cmp -s "$w/KX1/INCOMING/S.TXT" <(printf 'queued send\r\n') && [ ! -e "$C/SEND/S.TXT" ]
 check "queued send arrived and the local file was deleted (flag J)" $?
+cmp -s "$w/KX1/K.TXT" <(printf 'keep\r\n') && [ -f "$C/SEND/K.TXT" ]
+check "queued send with flag N arrived in the current directory; the file stays" $?
 cmp -s "$C/CAP/OLD.ZIP" "$w/KX1/OLD.ZIP" && [ ! -e "$C/REM/OLD.ZIP" ]
 check "queued download copied to CaptureDir and deleted in REMDIR" $?
 has "$C/CAP/PAR.TXT" 'TXDELAY 25' && has "$C/CAP/PAR.TXT" 'PERSIST 64'

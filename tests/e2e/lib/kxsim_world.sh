@@ -24,7 +24,9 @@ kxworld() {
   printf 'upload for GP1\r\n' >"$d/C/UP/GP1/G.TXT"
   printf 'a message for PD0ABC\r\n' >"$d/C/UP/QZ1/PD0ABC.TXT"
   printf 'queued send\r\n' >"$d/C/SEND/S.TXT"
+  printf 'keep\r\n' >"$d/C/SEND/K.TXT"
   printf '%s\n' 'D//PAR|C:\CAP\PAR.TXT' 'CC:\SEND\S.TXT|\INCOMING\|J' \
+    'CC:\SEND\K.TXT||N' \
     'B\OLD.ZIP|40' | dos >"$d/C/HAULER/KX1.EFC"
   # The operator's first check line; the first pass writes the rest.
   printf '00:55:*!!C:\\HAULER\\HAULER.EXE C\r\n' >"$d/C/KX/AT.KX"
