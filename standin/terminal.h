@@ -1,0 +1,83 @@
+// The terminal side: runs a do-file line by line over a link to the remote
+// station, runs its DOS command lines, and writes the transcript.
+#pragma once
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/dosfs.h"
+#include "standin/remote.h"
+
+namespace kxsim {
+
+// Exit codes of a session (and of kxsim).
+enum : int {
+  kRanToEnd = 0,
+  kStoppedAtWait = 1,
+  kLinkLost = 2,
+  kDosFailed = 3,
+  kNothingToRun = 4,  // no do-file, or a file could not be read or written
+  kUsage = 64,
+};
+
+// The connection broke (timeout, closed socket, or the station's fault).
+struct LinkLost : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// What carries the terminal's lines to a remote station and its answers
+// back: in-process, or a byte stream.
+class Link {
+ public:
+  virtual ~Link() = default;
+  virtual Answer Connect(const std::string& call,
+                         const std::string& mycall) = 0;
+  virtual Answer Line(const std::string& text) = 0;
+  virtual Answer SendFile(const std::string& bytes) = 0;
+  virtual Answer SendText(const std::string& bytes) = 0;
+  // Called after every do-file line; false when the link drops there.
+  virtual bool AfterLine(int lineNo) = 0;
+};
+
+// The remote of a world, in the same process.
+class InProcessLink : public Link {
+ public:
+  InProcessLink(const hauler::DosFs& fs, std::string world,
+                std::string haulerDir)
+      : fs_(fs), world_(std::move(world)), haulerDir_(std::move(haulerDir)) {}
+  Answer Connect(const std::string& call, const std::string& mycall) override;
+  Answer Line(const std::string& text) override;
+  Answer SendFile(const std::string& bytes) override;
+  Answer SendText(const std::string& bytes) override;
+  bool AfterLine(int lineNo) override;
+
+ private:
+  Remote& R();
+  const hauler::DosFs& fs_;
+  std::string world_, haulerDir_;
+  std::unique_ptr<Remote> remote_;
+};
+
+// The directories of the terminal and the simulated time of its programs.
+struct TerminalEnv {
+  std::string kxDir, remDir, haulerDir;  // DOS form, ending in "\"
+  std::string simTime;  // "YYYY-MM-DD HH:MM:SS", empty: the real clock
+};
+
+// Runs one DOS command line ("DEL", "COPY", "IF EXIST", or a program with
+// its arguments). Returns true when it succeeded; notes go to out.
+bool RunDosCommand(const hauler::DosFs& fs, const TerminalEnv& env,
+                   const std::string& command, std::ostream& out);
+
+// Runs a program (host path) with arguments as a child process, under
+// faketime when simTime is set; returns its exit code (127: not started).
+int RunProgram(const std::string& host, const std::vector<std::string>& args,
+               const std::string& simTime);
+
+// Runs the do-file lines against the link; returns one of the exit codes.
+int RunDoFile(const hauler::DosFs& fs, const TerminalEnv& env, Link& link,
+              const std::vector<std::string>& lines, std::ostream& out);
+
+}  // namespace kxsim
