@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "dofile/plan.h"
 #include "util/text.h"
 
 namespace hauler {
@@ -27,6 +28,7 @@ std::string NextFreeNumberedName(const DosFs& fs, std::string_view base) {
 
 void SendSystemMessage(Context& ctx, std::string_view text,
                        std::string_view base) {
+  if (ctx.plan) return PlanMessage(ctx, text);  // a prediction files nothing
   const std::string name = NextFreeNumberedName(ctx.fs, base);
   if (name.empty()) return;  // all thousand names taken: keep the old ones
   std::string body;

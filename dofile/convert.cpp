@@ -9,6 +9,7 @@
 #include "catalogue/messages.h"
 #include "dofile/dofile.h"
 #include "dofile/efc_queue.h"
+#include "dofile/plan.h"
 #include "profiles/pass_shared.h"
 #include "ui/windows.h"
 #include "util/text.h"
@@ -65,16 +66,18 @@ void ConvertMessageList(Context& ctx) {
   if (!ctx.fs.FileExists(list)) return;
   Status(ctx, "Converteren van List file.");
   const std::string queue = QueuePathOf(ctx.home.haulerDir, p.call);
-  EnsureFileExists(ctx.fs, queue);
-  TextWriter out = ctx.fs.Append(queue);
+  if (!ctx.plan) EnsureFileExists(ctx.fs, queue);
+  TextWriter out = ctx.plan ? TextWriter() : ctx.fs.Append(queue);
   for (const std::string& line : ctx.fs.ReadLines(list, kMaxText)) {
     const std::string number = StripSpaces(ListField(line, p.numberColumn));
     if (!IsNumberText(number)) continue;  // headers and other text
     if (StripSpaces(UpperText(ListField(line, p.callColumn))) == p.mycall())
       continue;
-    out.WriteLine(
-        ReadRecord(number, StripSpaces(ListField(line, p.sizeColumn))));
+    const std::string record =
+        ReadRecord(number, StripSpaces(ListField(line, p.sizeColumn)));
+    if (!PlanListRecord(ctx, record)) out.WriteLine(record);
   }
+  if (ctx.plan) return;  // the list stays for the pass
   out.Close();
   ctx.fs.Delete(list);
 }
@@ -106,11 +109,13 @@ std::int64_t WeighedSize(std::string_view sizeText) {
 }
 
 void Weigh(Context& ctx, std::int64_t size) {
+  PlanWeighs(ctx, size);
   ctx.pass.files += 1;
   ctx.pass.bytes += size;
 }
 
 void Undo(Context& ctx, std::int64_t size) {
+  PlanUndoes(ctx);
   ctx.pass.files -= 1;
   ctx.pass.bytes -= size;
 }
@@ -314,10 +319,11 @@ void ConvertQueueRecords(Context& ctx) {
   const std::string& dir = ctx.home.haulerDir;
   const std::string& call = ctx.profile.call;
   const std::string queue = QueuePathOf(dir, call);
-  if (!ctx.fs.FileExists(queue)) return;
+  if (!ctx.fs.FileExists(queue) && !PlanAddsRecords(ctx)) return;
   Status(ctx, "EFC File openen");
   Rewrite rw;
-  for (const std::string& line : ctx.fs.ReadLines(queue, kMaxText)) {
+  for (const std::string& line : PlanQueueLines(ctx, queue)) {
+    PlanLine(ctx, line);
     if (IsBlankLine(line)) continue;
     const auto r = SplitQueueRecord(line);
     if (!r) continue;  // not a record: dropped
@@ -338,6 +344,7 @@ void ConvertQueueRecords(Context& ctx) {
   }
   std::vector<std::string> kept = std::move(rw.withBlock);
   kept.insert(kept.end(), rw.withoutBlock.begin(), rw.withoutBlock.end());
+  if (PlanKeeps(ctx, kept)) return;
   ReplaceFile(ctx.fs, queue, dir + call + ".~$$", kept);
 }
 
@@ -347,7 +354,7 @@ void ConvertQueueRecords(Context& ctx) {
 void WriteCatalogueRequest(Context& ctx) {
   const StationProfile& p = ctx.profile;
   const std::string base = ctx.home.haulerDir + p.call;
-  if (!ctx.fs.FileExists(base + ".GO!")) return;
+  if (!ctx.fs.FileExists(base + ".GO!") && !PlanRequestsCatalogue(ctx)) return;
   ctx.pass.actions += 1;
   Status(ctx, "EFC => Lister wegschrijven");
   DoFile& d = ctx.doFile;
@@ -411,6 +418,7 @@ void WriteClosingBlock(Context& ctx) {
 void ConvertQueue(Context& ctx) {
   if (ctx.profile.programType == ProgramType::QZBOX) ConvertMessageList(ctx);
   ConvertQueueRecords(ctx);
+  PlanTail(ctx);
   WriteCatalogueRequest(ctx);
   WriteClosingBlock(ctx);
 }
