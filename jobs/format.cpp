@@ -92,6 +92,24 @@ std::vector<std::string> MessageLines(std::string_view text) {
   return out;
 }
 
+// A text cut into pieces of at most width columns, at blanks where it can.
+std::vector<std::string> Wrap(std::string_view text, std::size_t width) {
+  std::vector<std::string> out;
+  while (text.size() > width) {
+    std::size_t at = text.rfind(' ', width);
+    if (at == std::string_view::npos || at == 0) at = width;
+    out.emplace_back(text.substr(0, at));
+    text.remove_prefix(at);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  if (!text.empty() || out.empty()) out.emplace_back(text);
+  return out;
+}
+
+std::string Count(std::int64_t n, const std::string& word) {
+  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
 class Json {
  public:
   std::string out;
@@ -331,7 +349,8 @@ std::string FormatPlain(const Context& ctx,
         o += Cp437ToUtf8(row);
         o += (colour ? Colour(v) : "") + verdict + off + "\n";
         for (const std::string& m : MessageLines(item.message))
-          line(Cut("          > " + m, 80));
+          for (const std::string& piece : Wrap(m, 68))
+            line("          > " + piece);
       }
     };
     line("  uploads " + ShortenLeft(p.uploadDir(), 70));
@@ -340,8 +359,8 @@ std::string FormatPlain(const Context& ctx,
          ShortenLeft(QueuePathOf(ctx.home.haulerDir, p.call), 70));
     items(false);
     const PassCounters& t = st.plan.totals;
-    line("  next pass  " + std::to_string(t.files) + " files, " +
-         HumanSize(t.bytes) + ", " + std::to_string(t.actions) + " actions: " +
+    line("  next pass  " + Count(t.files, "file") + ", " + HumanSize(t.bytes) +
+         ", " + Count(t.actions, "action") + ": " +
          (st.plan.doFileKept ? "do-file written" : "no do-file"));
     if (st.saveFileWaits)
       line(
@@ -374,8 +393,8 @@ std::string FormatPlain(const Context& ctx,
     if (!st.doFileStands) {
       df += "none stands";
     } else {
-      df += "stands: " + std::to_string(st.doUploads) + " uploads, " +
-            std::to_string(st.doJobs) + " jobs";
+      df += "stands: " + Count(st.doUploads, "upload") + ", " +
+            Count(st.doJobs, "job");
       if (st.doJobs > 0)
         df += " (" + std::to_string(st.doTaggedJobs) + " tagged)";
       if (st.doCatalogue) df += ", catalogue";
