@@ -131,6 +131,21 @@ TEST_F(FormatTest, PlainFitsEightyColumnsAlignedAndColoursOnlyWhenAsked) {
             std::string::npos);
 }
 
+TEST_F(FormatTest, AFaultyProfileIsListedAsWhereThePassEnds) {
+  w.tree.writeLines("HAULER/ST0.KXM", {"KX", "only two lines"});
+  const auto st = jobs::Survey(w.ctx, {});
+  ASSERT_EQ(st.size(), 2u);
+  EXPECT_FALSE(st[0].loaded);
+  EXPECT_TRUE(st[1].loaded);  // the listing goes on
+  const std::string j = jobs::FormatJson(w.ctx, st);
+  EXPECT_NE(j.find(R"({"call":"ST0","profile":"ST0.KXM","loaded":false},)"),
+            std::string::npos);
+  EXPECT_NE(jobs::FormatPlain(w.ctx, st, false)
+                .find("ST0      profile ST0.KXM cannot be loaded: the pass "
+                      "ends here"),
+            std::string::npos);
+}
+
 TEST(HumanSize, StepsOf1024WithOneDecimal) {
   EXPECT_EQ(jobs::HumanSize(-1), "-");
   EXPECT_EQ(jobs::HumanSize(0), "0 B");
