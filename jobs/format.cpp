@@ -336,8 +336,10 @@ std::string FormatPlain(const Context& ctx,
     line(head.substr(9));
 
     auto items = [&](bool uploads) {
+      bool any = false;
       for (const PlanItem& item : st.plan.items) {
         if ((item.source == PlanSource::kUpload) != uploads) continue;
+        any = true;
         const ItemView v = ViewOf(st, item);
         std::string index = std::to_string(item.index);
         if (item.source == PlanSource::kSelected) index = "+S" + index;
@@ -352,6 +354,7 @@ std::string FormatPlain(const Context& ctx,
           for (const std::string& piece : Wrap(m, 68))
             line("          > " + piece);
       }
+      if (!any) line("        none");
     };
     line("  uploads " + ShortenLeft(p.uploadDir(), 70));
     items(true);

@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "profiles/context.h"
 #include "ui/console.h"
+#include "ui/cp437.h"
 #include "ui/headless.h"
 #include "util/text.h"
 
@@ -125,8 +126,8 @@ int main(int argc, char** argv) {
     if (remove) {
       const jobs::Outcome o =
           jobs::RemoveJob(ctx, words[1], words[2], withDoFile);
-      std::cout << o.out;
-      if (!o.error.empty()) std::cerr << o.error << "\n";
+      std::cout << Cp437ToUtf8(o.out);
+      if (!o.error.empty()) std::cerr << Cp437ToUtf8(o.error) << "\n";
       return o.code == 0 ? 0 : kExitNotFound;
     }
     const std::vector<std::string> calls(
