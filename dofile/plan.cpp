@@ -99,8 +99,8 @@ void AutoSelection(Context& ctx, Plan& plan) {
 
 void PlanLine(Context& ctx, std::string_view line) {
   if (!ctx.plan) return;
-  const Plan& plan = *ctx.plan;
-  const int seen = ctx.plan->converted++;
+  Plan& plan = *ctx.plan;
+  const int seen = plan.converted++;
   const PlanSource source = seen < plan.queueLines ? PlanSource::kQueue
                             : seen < plan.queueLines + plan.selected
                                 ? PlanSource::kSelected
