@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "dofile/plan.h"
 #include "platform/atomic_file.h"
 #include "profiles/profile.h"
 #include "profiles/station_files.h"
@@ -32,6 +33,7 @@ std::string NextFreeNumberedName(const DosFs& fs, std::string_view base) {
 
 void SendSystemMessage(Context& ctx, std::string_view text,
                        std::string_view base) {
+  if (ctx.plan) return PlanMessage(ctx, text);  // a prediction files nothing
   std::string body;
   body.reserve(kMessageHeader.size() + 4 + text.size());
   body += kMessageHeader;

@@ -31,7 +31,7 @@ void UploadWalk(Context& ctx) {
     c.files += 1;
     c.bytes += e.size;
     LogLine(ctx, e.name, e.size);  // grey when over the limit
-    if (c.bytes < p.maxBytes || p.maxBytes == 0) {
+    if (UploadFits(ctx)) {
       ctx.currentUpload = e;
       WriteUploadBlock(ctx);
     } else {

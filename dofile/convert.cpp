@@ -9,6 +9,7 @@
 #include "catalogue/messages.h"
 #include "dofile/dofile.h"
 #include "dofile/efc_queue.h"
+#include "dofile/plan.h"
 #include "profiles/pass_shared.h"
 #include "profiles/station_files.h"
 #include "ui/windows.h"
@@ -105,11 +106,13 @@ std::int64_t WeighedSize(std::string_view sizeText) {
 }
 
 void Weigh(Context& ctx, std::int64_t size) {
+  PlanWeighs(ctx, size);
   ctx.pass.files += 1;
   ctx.pass.bytes += size;
 }
 
 void Undo(Context& ctx, std::int64_t size) {
+  PlanUndoes(ctx);
   ctx.pass.files -= 1;
   ctx.pass.bytes -= size;
 }
@@ -312,13 +315,15 @@ void CommandJob(Context& ctx, const std::string& line, const QueueRecord& r,
 void ConvertQueueRecords(Context& ctx, const StationFiles& files, bool haveList,
                          std::vector<std::string> listed) {
   const bool haveQueue = ctx.fs.FileExists(files.queue);
-  if (!haveQueue && !haveList) return;
+  if (!haveQueue && !haveList && !PlanAddsRecords(ctx)) return;
   Status(ctx, "EFC File openen");
-  std::vector<std::string> lines;
-  if (haveQueue) lines = ctx.fs.ReadLines(files.queue, kMaxText);
+  // The queue's lines (in a plan also the records the pass would have
+  // appended), then the message list's reads.
+  std::vector<std::string> lines = PlanQueueLines(ctx, files.queue);
   lines.insert(lines.end(), listed.begin(), listed.end());
   Rewrite rw;
   for (const std::string& line : lines) {
+    PlanLine(ctx, line);
     if (IsBlankLine(line)) continue;
     const auto r = SplitQueueRecord(line);
     if (!r) continue;  // not a record: dropped
@@ -339,6 +344,7 @@ void ConvertQueueRecords(Context& ctx, const StationFiles& files, bool haveList,
   }
   std::vector<std::string> kept = std::move(rw.withBlock);
   kept.insert(kept.end(), rw.withoutBlock.begin(), rw.withoutBlock.end());
+  if (PlanKeeps(ctx, kept)) return;
   ReplaceFile(ctx.fs, files.queue, files.queueTemp, kept);
 }
 
@@ -347,7 +353,7 @@ void ConvertQueueRecords(Context& ctx, const StationFiles& files, bool haveList,
 // marker.
 void WriteCatalogueRequest(Context& ctx, const StationFiles& files) {
   const StationProfile& p = ctx.profile;
-  if (!ctx.fs.FileExists(files.marker)) return;
+  if (!ctx.fs.FileExists(files.marker) && !PlanRequestsCatalogue(ctx)) return;
   ctx.pass.actions += 1;
   Status(ctx, "EFC => Lister wegschrijven");
   DoFile& d = ctx.doFile;
@@ -416,7 +422,8 @@ void ConvertQueue(Context& ctx) {
   ConvertQueueRecords(ctx, files, haveList, std::move(listed));
   // Its reads are in the queue now: should the delete fail, a rerun reads
   // the list again, which repeats reads but loses none.
-  if (haveList) ctx.fs.Delete(files.messageList);
+  if (haveList && !ctx.plan) ctx.fs.Delete(files.messageList);
+  PlanTail(ctx);
   WriteCatalogueRequest(ctx, files);
   WriteClosingBlock(ctx, files);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
@@ -39,8 +40,17 @@ struct PaneCursor {
 struct DoFile {
   std::string path;
   AtomicFile out;
-  void Line(std::string_view text) { out.WriteLine(text); }
+  // Set while a plan is made: the lines go here instead of to the file.
+  std::vector<std::string>* planned = nullptr;
+  void Line(std::string_view text) {
+    if (planned)
+      planned->emplace_back(text);
+    else
+      out.WriteLine(text);
+  }
 };
+
+struct Plan;  // dofile/plan.h
 
 struct Context {
   Context(Console& c, DosFs& f, Clock& k, Process& p)
@@ -69,6 +79,10 @@ struct Context {
   DoFile doFile;
   bool newFiles = false;   // set by CheckNewEntries
   DirEntry currentUpload;  // the upload walk's current search record
+
+  // Set while the queue view predicts a turn: what the pass would do is
+  // recorded there and nothing is written (dofile/plan.h). Null in a run.
+  Plan* plan = nullptr;
 };
 
 // Ends the run through the orderly exit: start directory back, cursor

@@ -48,23 +48,14 @@ std::string MessageAddressee(const Context& ctx) {
   return p.reverse() == "NEE" ? p.mycall() : p.reverse();
 }
 
-bool CatalogDue(Context& ctx) {
-  const StationProfile& p = ctx.profile;
+bool CatalogDueOn(const StationProfile& p, std::string_view line, Date today) {
   const int n = p.catalogDays;
   if (n <= 0 || p.programType == ProgramType::GP) return false;
-
-  const Date today = ctx.clock.Today();
   const int month = today.month;
   const int day = today.day;
   bool due = false;
   int m = month;
   int d = (day - 1) - n;  // no readable date: n + 1 days ago
-
-  const StationFiles files(ctx.home, p.call);
-  const std::string& path = files.dayFile;
-  EnsureFileExists(ctx.fs, path);
-  const auto lines = ctx.fs.ReadLines(path, 9);
-  const std::string line = lines.empty() ? std::string() : lines.front();
 
   if (line.empty()) due = true;
   if (line.size() == 5 && static_cast<unsigned char>(line[4]) == 0xFF) {
@@ -75,16 +66,35 @@ bool CatalogDue(Context& ctx) {
   if (d > day) d -= 31;    // last month
   if (m < -1) due = true;
   if (day - d >= n) due = true;
+  return due;
+}
+
+bool CatalogDue(Context& ctx) {
+  const StationProfile& p = ctx.profile;
+  if (p.catalogDays <= 0 || p.programType == ProgramType::GP) return false;
+
+  const Date today = ctx.clock.Today();
+  const StationFiles files(ctx.home, p.call);
+  const std::string& path = files.dayFile;
+  EnsureFileExists(ctx.fs, path);
+  const auto lines = ctx.fs.ReadLines(path, 9);
+  const std::string line = lines.empty() ? std::string() : lines.front();
+  const bool due = CatalogDueOn(p, line, today);
 
   const std::string stored =
-      due ? TwoDigitText(static_cast<unsigned>(day)) +
-                TwoDigitText(static_cast<unsigned>(month)) + "\xFF"
+      due ? TwoDigitText(static_cast<unsigned>(today.day)) +
+                TwoDigitText(static_cast<unsigned>(today.month)) + "\xFF"
           : line;
   // The marker first: a run that ends between the two finds the request
   // still due, or still marked.
   if (due) EnsureFileExists(ctx.fs, files.marker);
   ReplaceFile(ctx.fs, path, files.dayFileTemp, {stored});
   return due;
+}
+
+bool UploadFits(const Context& ctx) {
+  const std::int64_t limit = ctx.profile.maxBytes;
+  return ctx.pass.bytes < limit || limit == 0;
 }
 
 }  // namespace hauler

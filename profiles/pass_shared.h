@@ -24,4 +24,14 @@ std::string MessageAddressee(const Context& ctx);
 // <CALL>.GO! before <CALL>.DAY gets today's date. Rewrites <CALL>.DAY.
 bool CatalogDue(Context& ctx);
 
+// The decision of CatalogDue alone, for the first line of <CALL>.DAY
+// (empty when the file is missing or empty) on the given day.
+bool CatalogDueOn(const StationProfile& p, std::string_view dayLine,
+                  Date today);
+
+// The upload walk's byte limit test, after the file has been added to the
+// counters: strict, a file that brings the total to exactly MaxBytes stays
+// behind; MaxBytes 0 is no limit.
+bool UploadFits(const Context& ctx);
+
 }  // namespace hauler

@@ -1,0 +1,215 @@
+// The survey of the stations, its two formats, and the removal of a job.
+#include "jobs/jobs.h"
+
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+
+#include "catalogue/dirlist.h"
+#include "dofile/efc_queue.h"
+#include "profiles/config_error.h"
+#include "profiles/pass_shared.h"
+#include "profiles/profile.h"
+#include "ui/console.h"
+#include "ui/cp437.h"
+#include "util/text.h"
+
+namespace hauler::jobs {
+
+namespace {
+
+// The forwarding hours of mode 1 of the scheduler file: from 01 in steps
+// of the interval, up to 23.
+std::vector<int> ForwardingHours(int interval) {
+  std::vector<int> hours;
+  if (interval <= 0) return hours;
+  for (int h = 1; h <= 23; h += interval) hours.push_back(h);
+  return hours;
+}
+
+Date AddDays(Date d, int days) {
+  using namespace std::chrono;
+  const sys_days s =
+      sys_days{year{d.year} / month{unsigned(d.month)} / day{unsigned(d.day)}} +
+      std::chrono::days{days};
+  const year_month_day ymd{s};
+  return {int(ymd.year()), int(unsigned(ymd.month())),
+          int(unsigned(ymd.day()))};
+}
+
+std::string FirstLine(const Context& ctx, const std::string& path,
+                      std::size_t limit) {
+  if (!ctx.fs.FileExists(path)) return {};
+  const auto lines = ctx.fs.ReadLines(path, limit);
+  return lines.empty() ? std::string() : lines.front();
+}
+
+void CatalogueState(Context& ctx, StationState& st) {
+  const StationProfile& p = st.profile;
+  const std::string base = ctx.home.haulerDir + p.call;
+  st.catalogueUsed = p.catalogDays > 0 && p.programType != ProgramType::GP;
+  const std::string line = FirstLine(ctx, base + ".DAY", 9);
+  if (line.size() == 5 && static_cast<unsigned char>(line[4]) == 0xFF)
+    st.lastRequest = DayMonth{TextToNumber(line.substr(0, 2)),
+                              TextToNumber(line.substr(2, 2))};
+  if (st.catalogueUsed) {
+    // The pass's own decision, asked day by day; the rough month arithmetic
+    // never looks further back than a year.
+    const Date today = ctx.clock.Today();
+    for (int k = 0; k <= 400 && !st.nextDue; ++k) {
+      const Date d = AddDays(today, k);
+      if (CatalogDueOn(p, line, d)) st.nextDue = d;
+    }
+  }
+  st.markerStands = ctx.fs.FileExists(base + ".GO!");
+  st.saveFileWaits = ctx.fs.FileExists(base + ".STP");
+  st.messageListWaits = ctx.fs.FileExists(base + ".LST");
+  const std::string dir = DirListPath(ctx, p.call);
+  st.dirListExists = ctx.fs.FileExists(dir);
+  if (!st.dirListExists) return;
+  for (const std::string& l : ctx.fs.ReadLines(dir)) {
+    ++st.dirEntries;
+    if (!l.empty() && l[0] == ' ') ++st.dirNew;
+    if (!l.empty() && l[0] == '+') ++st.dirSeen;
+  }
+}
+
+bool IsHex8(std::string_view t) {
+  if (t.size() != 8) return false;
+  for (char c : t)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  return true;
+}
+
+// A queue-pop line of the call: "!!D" + program path + " EFC " + call,
+// optionally followed by a blank and the record's tag.
+bool IsQueuePop(std::string_view line, std::string_view call,
+                std::string_view* rest) {
+  if (!line.starts_with("!!D")) return false;
+  const std::string key = " EFC " + std::string(call);
+  const std::size_t at = line.rfind(key);
+  if (at == std::string_view::npos) return false;
+  *rest = line.substr(at + key.size());
+  return rest->empty() || (rest->size() == 9 && (*rest)[0] == ' ');
+}
+
+void DoFileState(Context& ctx, StationState& st) {
+  const StationProfile& p = st.profile;
+  const std::string path = ctx.home.kxDir + p.call + ".KXD";
+  st.doFileStands = ctx.fs.FileExists(path);
+  if (!st.doFileStands) return;
+  for (const std::string& l : ctx.fs.ReadLines(path, kMaxText)) {
+    ++st.doLines;
+    std::string_view rest;
+    if (IsQueuePop(l, p.call, &rest)) {
+      ++st.doJobs;
+      if (!rest.empty() && IsHex8(rest.substr(1))) ++st.doTaggedJobs;
+    }
+    if (l.starts_with("!!DDEL " + p.uploadDir()) ||
+        l.starts_with("!!?" + p.uploadDir()))
+      ++st.doUploads;
+    if (l.starts_with("!!DIF EXIST ") && l.ends_with(".GO!"))
+      st.doCatalogue = true;
+    if (l.starts_with("//ESC DO ")) st.doReverse = true;
+  }
+}
+
+int CountMessages(Context& ctx, const std::string& addressee) {
+  if (addressee.empty()) return 0;
+  int n = 0;
+  for (const DirEntry& e :
+       ctx.fs.Search(ctx.home.remDir + addressee + ".???", kAttrArchive)) {
+    const std::string ext = e.name.substr(e.name.rfind('.') + 1);
+    if (ext.size() == 3 && std::isdigit(static_cast<unsigned char>(ext[0])) &&
+        std::isdigit(static_cast<unsigned char>(ext[1])) &&
+        std::isdigit(static_cast<unsigned char>(ext[2])))
+      ++n;
+  }
+  return n;
+}
+
+bool Wanted(const std::vector<std::string>& calls, const std::string& call) {
+  if (calls.empty()) return true;
+  for (const auto& c : calls)
+    if (UpperText(c) == call) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<StationState> Survey(Context& ctx,
+                                 const std::vector<std::string>& calls) {
+  std::vector<StationState> out;
+  for (const DirEntry& e :
+       ctx.fs.Search(ctx.home.haulerDir + "*.KXM", kAttrArchive)) {
+    const std::string call = UpperText(BaseName8(e.name));
+    if (!Wanted(calls, call)) continue;
+    StationState& st = out.emplace_back();
+    st.call = call;
+    st.profileFile = e.name;
+    ctx.profile = StationProfile{};
+    try {
+      LoadStationProfile(ctx, ctx.home.haulerDir + e.name);
+    } catch (const ConfigError&) {
+      continue;  // a faulty profile: the pass ends at it
+    } catch (const ExitRequest&) {
+      continue;
+    }
+    st.loaded = true;
+    st.profile = ctx.profile;
+    st.hours = ForwardingHours(ctx.profile.fwdInterval);
+    st.plan = PlanTurn(ctx);
+    CatalogueState(ctx, st);
+    DoFileState(ctx, st);
+    st.addressee = MessageAddressee(ctx);
+    st.messagesWaiting = CountMessages(ctx, st.addressee);
+  }
+  return out;
+}
+
+std::string HumanSize(std::int64_t bytes) {
+  if (bytes < 0) return "-";
+  if (bytes < 1024) return std::to_string(bytes) + " B";
+  static constexpr std::array<const char*, 4> kUnits = {"KB", "MB", "GB", "TB"};
+  double v = static_cast<double>(bytes) / 1024.0;
+  std::size_t u = 0;
+  while (v >= 1024.0 && u + 1 < kUnits.size()) {
+    v /= 1024.0;
+    ++u;
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f %s", v, kUnits[u]);
+  return buf;
+}
+
+std::uint32_t Crc32(std::string_view bytes) {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+std::string RecordTag(std::string_view record) {
+  char buf[9];
+  std::snprintf(buf, sizeof buf, "%08X", Crc32(record));
+  return buf;
+}
+
+std::optional<std::string> QueuePopTag(std::string_view line,
+                                       std::string_view call) {
+  std::string_view rest;
+  if (!IsQueuePop(line, call, &rest)) return std::nullopt;
+  if (rest.empty() || !IsHex8(rest.substr(1))) return std::string();
+  return std::string(rest.substr(1));
+}
+
+}  // namespace hauler::jobs

@@ -1,0 +1,151 @@
+// hauler-jobs: entry point. Reads the environment as hauler does, builds a
+// context over a headless console and runs the listing or the removal.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jobs/jobs.h"
+#include "platform/clock.h"
+#include "platform/dosfs.h"
+#include "platform/process.h"
+#include "profiles/context.h"
+#include "ui/console.h"
+#include "ui/cp437.h"
+#include "ui/headless.h"
+#include "util/text.h"
+
+namespace {
+
+using namespace hauler;
+
+constexpr int kExitNotFound = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitEnvironment = 3;
+constexpr int kExitFile = 4;
+
+const char* const kUsage =
+    "usage: hauler-jobs [--json] [list [CALL...]]\n"
+    "       hauler-jobs rm [--with-dofile] CALL N\n"
+    "       hauler-jobs --help | --version\n"
+    "\n"
+    "Lists every station's uploads and queued jobs with what the next pass\n"
+    "(hauler C) will do with each, and the catalogue, do-file and message\n"
+    "state; or removes job N of CALL's queue. Reads KXDIR, REMDIR, HAULERDIR\n"
+    "and HAULER_DRIVE_<X> as hauler does. See hauler-jobs(1).\n";
+
+bool ColourWanted() {
+  if (std::getenv("NO_COLOR")) return false;
+  const char* term = std::getenv("TERM");
+  if (term && std::string(term) == "dumb") return false;
+  return isatty(STDOUT_FILENO);
+}
+
+// The three directories as hauler reads them; an empty text on success,
+// else what is wrong.
+std::string ReadHomeDirs(Context& ctx) {
+  const std::string kx = ctx.proc.GetEnv("KXDIR");
+  const std::string rem = ctx.proc.GetEnv("REMDIR");
+  if (kx.empty()) return "KXDIR is not set";
+  if (rem.empty()) return "REMDIR is not set";
+  ctx.home.kxDir = NormaliseDir(UpperText(kx));
+  ctx.home.remDir = NormaliseDir(UpperText(rem));
+  const std::string h = ctx.proc.GetEnv("HAULERDIR");
+  ctx.home.haulerDir = h.empty() ? ctx.home.kxDir : NormaliseDir(UpperText(h));
+  if (!DirExists(ctx.fs, ctx.home.kxDir))
+    return "KXDIR " + ctx.home.kxDir + " does not exist";
+  if (!DirExists(ctx.fs, ctx.home.remDir))
+    return "REMDIR " + ctx.home.remDir + " does not exist";
+  if (!DirExists(ctx.fs, ctx.home.haulerDir))
+    return "HAULERDIR " + ctx.home.haulerDir + " does not exist";
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool json = false, withDoFile = false;
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (a == "--version") {
+      std::cout << "hauler-jobs 1.0 (HAULER 3.00)\n";
+      return 0;
+    }
+    if (a == "--json") {
+      json = true;
+    } else if (a == "--with-dofile") {
+      withDoFile = true;
+    } else if (a.starts_with("-")) {
+      std::cerr << "hauler-jobs: unknown option " << a << "\n" << kUsage;
+      return kExitUsage;
+    } else {
+      words.push_back(a);
+    }
+  }
+  const bool remove = !words.empty() && words[0] == "rm";
+  if (!words.empty() && words[0] != "list" && !remove) {
+    std::cerr << "hauler-jobs: unknown command " << words[0] << "\n" << kUsage;
+    return kExitUsage;
+  }
+  if ((remove && words.size() != 3) || (remove && json) ||
+      (!remove && withDoFile)) {
+    std::cerr << kUsage;
+    return kExitUsage;
+  }
+
+  DosFs fs(DosFs::DrivesFromEnvironment());
+  Process proc = Process::FromMain(argc, argv, fs);
+  // The do-file lines a plan holds call hauler back under its own path,
+  // which lies beside this program.
+  const std::size_t slash = proc.ownPath.find_last_of("\\/");
+  proc.ownPath =
+      (slash == std::string::npos ? std::string()
+                                  : proc.ownPath.substr(0, slash + 1)) +
+      "hauler";
+  SystemClock clock;
+  Console con(std::make_unique<HeadlessBackend>(std::vector<ScriptToken>{}));
+  Context ctx(con, fs, clock, proc);
+  ctx.interactive = false;
+  ctx.unattended = true;
+  ctx.runMode = RunMode::kCheck;
+  ctx.startDir = fs.CurrentDir();
+
+  try {
+    if (const std::string e = ReadHomeDirs(ctx); !e.empty()) {
+      std::cerr << "hauler-jobs: " << e << "\n";
+      return kExitEnvironment;
+    }
+    if (remove) {
+      const jobs::Outcome o =
+          jobs::RemoveJob(ctx, words[1], words[2], withDoFile);
+      std::cout << Cp437ToUtf8(o.out);
+      if (!o.error.empty()) std::cerr << Cp437ToUtf8(o.error) << "\n";
+      return o.code == 0 ? 0 : kExitNotFound;
+    }
+    const std::vector<std::string> calls(
+        words.empty() ? words.end() : words.begin() + 1, words.end());
+    const auto stations = jobs::Survey(ctx, calls);
+    if (!calls.empty() && stations.size() < calls.size()) {
+      std::cerr << "hauler-jobs: not every call names a station in "
+                << ctx.home.haulerDir << "\n";
+      return kExitNotFound;
+    }
+    std::cout << (json ? jobs::FormatJson(ctx, stations)
+                       : jobs::FormatPlain(ctx, stations, ColourWanted()));
+    return 0;
+  } catch (const IoError& e) {
+    std::cerr << "hauler-jobs: " << e.what() << " (" << e.path() << ")\n";
+    return kExitFile;
+  } catch (const std::exception& e) {
+    std::cerr << "hauler-jobs: " << e.what() << "\n";
+    return kExitFile;
+  }
+}
