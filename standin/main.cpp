@@ -11,6 +11,7 @@
 #include "standin/net.h"
 #include "standin/schedule.h"
 #include "util/text.h"
+#include "util/version.h"
 
 namespace {
 
@@ -58,6 +59,15 @@ std::string Today() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--help") {
+    std::cout << kUsageText
+              << "see kxsim(1) and the README for the world and the lines\n";
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "--version") {
+    std::cout << "kxsim " << hauler::kVersion << "\n";
+    return 0;
+  }
   std::vector<std::string> pos;
   std::string world, date, time, connect, listen, from, until;
   int idle = 0, timeout = 10;

@@ -9,10 +9,12 @@ build="$(cd "$bin/.." && pwd)"
 . "$(dirname "$0")/lib/common.sh"
 
 want=(
-  usr/bin/hauler usr/bin/argecho usr/bin/hauler-setup
+  usr/bin/hauler usr/bin/argecho usr/bin/hauler-setup usr/bin/hauler-jobs
+  usr/bin/kxsim
   usr/share/hauler/HAULER.HLP
   usr/share/man/man1/hauler.1.gz usr/share/man/man1/argecho.1.gz
   usr/share/man/man1/hauler-setup.1.gz usr/share/man/man5/hauler-files.5.gz
+  usr/share/man/man1/hauler-jobs.1.gz usr/share/man/man1/kxsim.1.gz
   usr/share/doc/hauler/README.md usr/share/doc/hauler/copyright
   usr/share/doc/hauler/changelog.gz
   usr/share/doc/hauler/examples/hauler.env
@@ -51,6 +53,11 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   dpkg-deb -x "$deb" "$t/unpacked"
   [ "$("$t/unpacked/usr/bin/hauler" --version)" = "hauler 3.00" ]
   check "hauler --version from the unpacked package" $?
+  for prog in hauler-jobs kxsim; do
+    "$t/unpacked/usr/bin/$prog" --version | grep -q ' 3\.00' &&
+      "$t/unpacked/usr/bin/$prog" --help | grep -q "$prog"
+    check "$prog --version and --help from the unpacked package" $?
+  done
 
   # The unpacked program finds its help file in ../share/hauler.
   mkdir -p "$t/C/KX" "$t/C/REM"
@@ -69,7 +76,8 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
     [ -x "$t/own/C/HAULER/HAULER.EXE" ] && [ -f "$t/own/C/HAULER/PI8KX.KXM" ]
   check "the unpacked hauler-setup lays out a tree with program and help" $?
 
-  for page in man1/hauler.1 man1/argecho.1 man1/hauler-setup.1 man5/hauler-files.5; do
+  for page in man1/hauler.1 man1/argecho.1 man1/hauler-setup.1 man5/hauler-files.5 \
+    man1/hauler-jobs.1 man1/kxsim.1; do
     if command -v man >/dev/null; then
       out="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$t/unpacked/usr/share/man/$page.gz" 2>&1 >/dev/null)"
       [ -z "$out" ] && LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$t/unpacked/usr/share/man/$page.gz" 2>/dev/null |
