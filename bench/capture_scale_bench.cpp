@@ -400,8 +400,6 @@ int CaptureOnce(int argc, char** argv) {
   Console con(std::make_unique<HeadlessBackend>(ParseKeyScript("")));
   Context ctx(con, fs, clock, proc);
   ctx.home = {"C:\\KX\\", "C:\\REM\\", "C:\\HAULER\\"};
-  ctx.interactive = false;
-  ctx.unattended = true;
   ctx.runMode = RunMode::kCheck;
   ctx.profile.call = "BENCH";
   ctx.profile.slot[3] = "MY";

@@ -222,7 +222,7 @@ void ProcessCapture(Context& ctx) {
   auto found = ctx.fs.FindFirst(savePath, 0);
   if (!found) return;
 
-  const bool interactive = ctx.interactive;
+  const bool interactive = ctx.interactive();
   Console& con = ctx.con;
   if (interactive) {
     MenuScreen(con, 3);

@@ -139,7 +139,7 @@ void SelectRemoteFiles(Context& ctx, bool showAll) {
   if (p.programType != ProgramType::KX && p.programType != ProgramType::QZBOX)
     return;
 
-  const bool visible = ctx.interactive || !p.autoSelect;
+  const bool visible = ctx.interactive() || !p.autoSelect;
   Console& con = ctx.con;
   if (visible) {
     con.StartMouse();

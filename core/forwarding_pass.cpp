@@ -53,7 +53,7 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
   if (ctx.fs.FileExists(files.saveFile)) ProcessCapture(ctx);
   CatalogDue(ctx);  // creates the marker when due
   CheckNewEntries(ctx);
-  UpdateSchedulerFile(ctx, 1);
+  UpdateSchedulerFile(ctx, SchedulerMode::kAddStation);
 
   // The do-file is written to its temporary sibling; it takes its name
   // only after the queue has been replaced, so that a turn that fails
@@ -61,9 +61,9 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
   ctx.doFile.path = files.doFile;
   WritePreamble(ctx);
 
-  if (ctx.newFiles && p.autoSelect && !ctx.interactive)
+  if (ctx.newFiles && p.autoSelect && !ctx.interactive())
     SelectRemoteFiles(ctx, false);
-  if (ctx.interactive) MenuScreen(ctx.con, 2);
+  if (ctx.interactive()) MenuScreen(ctx.con, 2);
   OpenTransferPanes(ctx);
   ShowStationProfile(ctx);
 
@@ -83,7 +83,7 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
   } else {
     ctx.doFile.out.Commit();
   }
-  if (ctx.interactive)
+  if (ctx.interactive())
     StatusLine(ctx.con, "Totaal: " + IntToText(c.bytes) + " Bytes in " +
                             IntToText(c.files) + " Files");
   LogLine(ctx, "Aantal  ", c.files);
@@ -95,7 +95,7 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
   c = PassCounters{};
 
   ctx.con.Delay(4000);
-  if (ctx.unattended) {
+  if (ctx.unattended()) {
     CloseWindow(ctx.con);
     CloseWindow(ctx.con);
   }
@@ -104,20 +104,20 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
 }  // namespace
 
 void ForwardingPass(Context& ctx) {
-  if (ctx.interactive) {
+  if (ctx.interactive()) {
     MenuScreen(ctx.con, 2);
     StatusLine(ctx.con, "HAULER gebruikt " + ctx.home.haulerDir);
   }
-  UpdateSchedulerFile(ctx, 0);
+  UpdateSchedulerFile(ctx, SchedulerMode::kStart);
   for (const DirEntry& e :
        ctx.fs.Search(ctx.home.haulerDir + "*.KXM", kAttrArchive))
     StationTurn(ctx, e);
-  UpdateSchedulerFile(ctx, 2);
-  if (ctx.interactive) {
+  UpdateSchedulerFile(ctx, SchedulerMode::kFinish);
+  if (ctx.interactive()) {
     MenuScreen(ctx.con, 4);
     return;
   }
-  ExitProgram(ctx, false);
+  ExitProgram(ctx);
 }
 
 }  // namespace hauler

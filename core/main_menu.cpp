@@ -315,7 +315,7 @@ void MainMenu(Context& ctx) {
         ForwardingPass(ctx);
         break;
       case kBack:
-        ExitProgram(ctx, ctx.interactive);
+        ExitProgram(ctx);
       default:
         break;
     }

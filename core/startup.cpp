@@ -23,15 +23,9 @@ bool IsUnattendedMode(const std::string& modeArgument) {
 
 void ChooseRunMode(Context& ctx) {
   ctx.modeArgument = ModeArgumentOf(ctx.proc);
-  ctx.interactive = true;
-  ctx.unattended = false;
-  if (IsUnattendedMode(ctx.modeArgument)) {
-    ctx.interactive = false;
-    ctx.unattended = true;
-  }
   if (ctx.modeArgument == "EFC")
     ctx.runMode = RunMode::kQueuePop;
-  else if (!ctx.interactive)
+  else if (IsUnattendedMode(ctx.modeArgument))
     ctx.runMode = RunMode::kCheck;
   else
     ctx.runMode = RunMode::kInteractive;
@@ -102,10 +96,10 @@ namespace {
 // line on stderr and exit code 78.
 [[noreturn]] void DirectoryFailure(Context& ctx, const std::string& text,
                                    const std::string& unattendedLine) {
-  if (ctx.interactive) {
+  if (ctx.interactive()) {
     StatusLine(ctx.con, "Druk ENTER voor einde.");
     MessageBox(ctx.con, 48, 16, text);
-    ExitProgram(ctx, ctx.interactive);
+    ExitProgram(ctx);
   }
   EndWithConfigError(ctx, unattendedLine);
 }
@@ -131,15 +125,15 @@ std::string NoDirectory(const Context& ctx, const std::string& variable,
 }
 
 void Wait(Context& ctx, int ms) {
-  if (ctx.interactive) ctx.con.Delay(ms);
+  if (ctx.interactive()) ctx.con.Delay(ms);
 }
 
 void WriteInBox(Context& ctx, const std::string& text) {
-  if (ctx.interactive) ctx.con.screen.Write(text);
+  if (ctx.interactive()) ctx.con.screen.Write(text);
 }
 
 void PathBox(Context& ctx, int y1, const std::string& path, int width) {
-  if (!ctx.interactive) return;
+  if (!ctx.interactive()) return;
   DrawBox(ctx.con, 47, y1, 75, y1 + 2, 3, 14, "");
   ctx.con.screen.Write(ShortenLeft(path, width));
 }
@@ -147,7 +141,7 @@ void PathBox(Context& ctx, int y1, const std::string& path, int width) {
 }  // namespace
 
 void ReadHomeDirs(Context& ctx) {
-  if (ctx.interactive) {
+  if (ctx.interactive()) {
     MenuScreen(ctx.con, 1);
     ctx.profile.call.clear();
     DrawLogo(ctx);
@@ -200,7 +194,7 @@ void RunHauler(Context& ctx) {
   ctx.con.windows.sound = false;
   ctx.pass = {};
   ChooseRunMode(ctx);
-  if (ctx.unattended) {
+  if (ctx.unattended()) {
     std::string args = "start";
     for (std::size_t i = 1; i <= ctx.proc.ArgCount(); ++i)
       args += " " + ctx.proc.Arg(i);
@@ -208,16 +202,16 @@ void RunHauler(Context& ctx) {
   }
   ctx.con.StartMouse();
   ctx.con.HidePointer();
-  if (ctx.interactive) OpenWindow(ctx.con, 1, 1, 80, 24, 1, 0, "");
+  if (ctx.interactive()) OpenWindow(ctx.con, 1, 1, 80, 24, 1, 0, "");
   ReadHomeDirs(ctx);
   switch (ctx.runMode) {
     case RunMode::kQueuePop:
       QueuePop(ctx);
       if (!ctx.con.windows.entries.empty()) CloseWindow(ctx.con);
-      ExitProgram(ctx, false);
+      ExitProgram(ctx);
     case RunMode::kCheck:
       ForwardingPass(ctx);
-      ExitProgram(ctx, false);
+      ExitProgram(ctx);
     case RunMode::kInteractive:
       break;
   }

@@ -8,7 +8,7 @@ std::string AboutLine() {
   return "Hauler 3.00, forwarding voor KX. (c) Do Dizirarove.";
 }
 
-void ExitProgram(Context& ctx, bool interactive) {
+void ExitProgram(Context& ctx) {
   ctx.fs.ChangeDir(ctx.startDir);
   ctx.con.ShowCursor();
   // Row 25 lies outside the window that saves the user's screen, so the
@@ -18,7 +18,8 @@ void ExitProgram(Context& ctx, bool interactive) {
   s.SetTextAttr(0x07);
   s.ClrScr();
   s.Write(AboutLine());
-  if (interactive && !ctx.con.windows.entries.empty()) CloseWindow(ctx.con);
+  if (ctx.interactive() && !ctx.con.windows.entries.empty())
+    CloseWindow(ctx.con);
   s.Window(1, 1, 80, 25);
   s.GotoXY(ctx.startCursorX, ctx.startCursorY);
   throw ExitRequest{0, AboutLine()};

@@ -27,7 +27,7 @@ void LogLine(Context& ctx, std::string_view text, std::int64_t value) {
 void OpenTransferPanes(Context& ctx) {
   Console& con = ctx.con;
   Screen& s = con.screen;
-  if (ctx.unattended) {
+  if (ctx.unattended()) {
     OpenWindow(con, 3, 6, 27, 23, 2, 0x040E, "Overdracht");
     s.TextBackground(1);
     s.TextColor(14);
@@ -35,7 +35,7 @@ void OpenTransferPanes(Context& ctx) {
     OpenWindow(con, 30, 6, 78, 23, 2, 0x040E, "");
     s.ClrScr();
   }
-  if (ctx.interactive) {
+  if (ctx.interactive()) {
     DrawBox(con, 3, 6, 27, 23, 1, 14, "Overdracht");
     DrawBox(con, 30, 6, 78, 23, 1, 14, "");
   }

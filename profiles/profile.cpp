@@ -68,11 +68,11 @@ std::string CountFault(const std::string& path, int settings,
 [[noreturn]] void ProfileError(Context& ctx, int x, int y,
                                const std::string& text,
                                const std::string& unattendedLine) {
-  if (ctx.interactive) {
+  if (ctx.interactive()) {
     MenuScreen(ctx.con, 1);
     StatusLine(ctx.con, "Druk op ENTER voor einde.");
     MessageBox(ctx.con, x, y, text);
-    ExitProgram(ctx, ctx.interactive);
+    ExitProgram(ctx);
   }
   EndWithConfigError(ctx, unattendedLine);
 }
