@@ -272,8 +272,8 @@ struct Run {
   explicit Run(const Catalogue& c) {
     w.unattended();
     w.ctx.profile.call = "BENCH";
-    w.ctx.profile.slot[3] = "MY";
-    w.ctx.profile.slot[6] = "NEE";
+    w.ctx.profile.slot[kSlotMycall] = "MY";
+    w.ctx.profile.slot[kSlotReverse] = "NEE";
     w.tree.writeLines("HAULER/BENCH.STP", c.saveFile);
     w.tree.writeLines("HAULER/BENCH.DIR", c.dirList);
     w.tree.writeLines("HAULER/BENCH.KXM", c.profile);
