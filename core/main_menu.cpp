@@ -14,6 +14,7 @@
 #include "ui/menu.h"
 #include "ui/windows.h"
 #include "util/text.h"
+#include "util/version.h"
 
 namespace hauler {
 
@@ -298,7 +299,7 @@ void MainMenu(Context& ctx) {
   Console& con = ctx.con;
   con.StartMouse();
   MenuScreen(con, kMainBar);
-  ShowSplash(con, "3.00", 25);
+  ShowSplash(con, kVersion, 25);
   for (;;) {
     StatusLine(con, "Maak uw Keuze");
     switch (MenuChoice(con, kMainBar)) {

@@ -2,10 +2,12 @@
 
 #include "ui/windows.h"
 
+#include "util/version.h"
 namespace hauler {
 
 std::string AboutLine() {
-  return "Hauler 3.00, forwarding voor KX. (c) Do Dizirarove.";
+  return std::string("Hauler ") + kVersion +
+         ", forwarding voor KX. (c) Do Dizirarove.";
 }
 
 void ExitProgram(Context& ctx) {

@@ -74,6 +74,11 @@ bool CatalogDue(Context& ctx) {
   if (m > month) m -= 12;  // last year
   if (d > day) d -= 31;    // last month
   if (m < -1) due = true;
+  // The day file keeps only day and month, so the age of the last request
+  // is reckoned from those alone: a later month than this one is last
+  // year's, a later day than today's last month's, and every month counts
+  // as 31 days. The days then decide; of the months only one of last year
+  // before November (m below -1) makes the request due by itself.
   if (day - d >= n) due = true;
 
   const std::string stored =

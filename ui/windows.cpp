@@ -7,6 +7,7 @@
 
 #include "ui/colours.h"
 #include "ui/keys.h"
+#include "util/version.h"
 
 namespace hauler {
 
@@ -21,10 +22,11 @@ std::string Bar(std::string_view text) {
 
 const std::array<std::string, 10>& MenuLines() {
   static const std::array<std::string, 10> lines = {
-      Bar(" Hauler 3.00, Do Dizirarove.  Initialisatie.."),
+      Bar(std::string(" Hauler ") + kVersion +
+          ", Do Dizirarove.  Initialisatie.."),
       Bar(" \xF0           FORWARD   OVERDRACHT     STARTEN"
           "                             EINDE"),
-      Bar(" Hauler 3.00, Do Dizirarove."),
+      Bar(std::string(" Hauler ") + kVersion + ", Do Dizirarove."),
       Bar(" GEGEVENS    HUIDIG    SELECTEREN"
           "                                         TERUG"),
       Bar(" FILE        COMMANDO  DOWNLOAD"
