@@ -10,6 +10,7 @@
 #include "profiles/pass_shared.h"
 #include "profiles/profile.h"
 #include "profiles/station_files.h"
+#include "profiles/transfer_panes.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -63,7 +64,7 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
 
   if (ctx.newFiles && p.autoSelect && !ctx.interactive())
     SelectRemoteFiles(ctx, false);
-  if (ctx.interactive()) MenuScreen(ctx.con, 2);
+  if (ctx.interactive()) MenuScreen(ctx.con, kBarMain);
   OpenTransferPanes(ctx);
   ShowStationProfile(ctx);
 
@@ -75,7 +76,7 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
   if (c.actions == 0) {
     // In the right pane, also when the queue conversion left the status
     // line's full-screen window in force.
-    s.Window(31, 7, 76, 22);
+    WindowOn(s, kRightPaneText);
     s.GotoXY(1, 15);
     s.Write(" Do-File gewist, Geen Acties.");
     ctx.doFile.out.Abandon();
@@ -105,7 +106,7 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
 
 void ForwardingPass(Context& ctx) {
   if (ctx.interactive()) {
-    MenuScreen(ctx.con, 2);
+    MenuScreen(ctx.con, kBarMain);
     StatusLine(ctx.con, "HAULER gebruikt " + ctx.home.haulerDir);
   }
   UpdateSchedulerFile(ctx, SchedulerMode::kStart);
@@ -114,7 +115,7 @@ void ForwardingPass(Context& ctx) {
     StationTurn(ctx, e);
   UpdateSchedulerFile(ctx, SchedulerMode::kFinish);
   if (ctx.interactive()) {
-    MenuScreen(ctx.con, 4);
+    MenuScreen(ctx.con, kBarForward);
     return;
   }
   ExitProgram(ctx);

@@ -6,6 +6,7 @@
 #include "core/drivers.h"
 #include "profiles/config_error.h"
 #include "profiles/pass_log.h"
+#include "ui/colours.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -50,8 +51,8 @@ constexpr std::array<const char*, 7> kLettering = {
 void DrawLogo(Context& ctx) {
   Screen& s = ctx.con.screen;
   s.Window(1, 1, 80, 25);
-  s.TextColor(14);
-  s.TextBackground(1);
+  s.TextColor(kYellow);
+  s.TextBackground(kBlue);
   constexpr int kInner = 41;
   constexpr int kPicRows = 14;
   // The picture: light shade, the letters in full blocks, each stroke with
@@ -134,7 +135,7 @@ void WriteInBox(Context& ctx, const std::string& text) {
 
 void PathBox(Context& ctx, int y1, const std::string& path, int width) {
   if (!ctx.interactive()) return;
-  DrawBox(ctx.con, 47, y1, 75, y1 + 2, 3, 14, "");
+  DrawBox(ctx.con, 47, y1, 75, y1 + 2, kCyan, kYellow, "");
   ctx.con.screen.Write(ShortenLeft(path, width));
 }
 
@@ -142,12 +143,12 @@ void PathBox(Context& ctx, int y1, const std::string& path, int width) {
 
 void ReadHomeDirs(Context& ctx) {
   if (ctx.interactive()) {
-    MenuScreen(ctx.con, 1);
+    MenuScreen(ctx.con, kBarStartUp);
     ctx.profile.call.clear();
     DrawLogo(ctx);
     StatusLine(ctx.con, "Even Geduld A.U.B.");
     ctx.con.Delay(750);
-    DrawBox(ctx.con, 47, 3, 75, 5, 3, 14, "");
+    DrawBox(ctx.con, 47, 3, 75, 5, kCyan, kYellow, "");
     ctx.con.screen.Write("Systeem Parameters ");
     ctx.con.Delay(1500);
   }
@@ -202,7 +203,8 @@ void RunHauler(Context& ctx) {
   }
   ctx.con.StartMouse();
   ctx.con.HidePointer();
-  if (ctx.interactive()) OpenWindow(ctx.con, 1, 1, 80, 24, 1, 0, "");
+  if (ctx.interactive())
+    OpenWindow(ctx.con, 1, 1, 80, 24, 1, WindowColours(kBlack, kBlack), "");
   ReadHomeDirs(ctx);
   switch (ctx.runMode) {
     case RunMode::kQueuePop:

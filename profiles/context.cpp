@@ -1,8 +1,9 @@
 #include "profiles/context.h"
 
+#include "ui/colours.h"
 #include "ui/windows.h"
-
 #include "util/version.h"
+
 namespace hauler {
 
 std::string AboutLine() {
@@ -17,7 +18,7 @@ void ExitProgram(Context& ctx) {
   // about line stays there after the end.
   Screen& s = ctx.con.screen;
   s.Window(1, 25, 80, 25);
-  s.SetTextAttr(0x07);
+  s.SetTextAttr(ColourAttr(kLightGray, kBlack));
   s.ClrScr();
   s.Write(AboutLine());
   if (ctx.interactive() && !ctx.con.windows.entries.empty())

@@ -69,7 +69,7 @@ std::string CountFault(const std::string& path, int settings,
                                const std::string& text,
                                const std::string& unattendedLine) {
   if (ctx.interactive()) {
-    MenuScreen(ctx.con, 1);
+    MenuScreen(ctx.con, kBarStartUp);
     StatusLine(ctx.con, "Druk op ENTER voor einde.");
     MessageBox(ctx.con, x, y, text);
     ExitProgram(ctx);

@@ -154,6 +154,12 @@ void OpenWindow(Console& con, int x1, int y1, int x2, int y2, int style,
   s.ClrScr();
 }
 
+void OpenWindow(Console& con, const Rect& frame, int style,
+                std::uint16_t colours, std::string_view title) {
+  OpenWindow(con, frame.x1, frame.y1, frame.x2, frame.y2, style, colours,
+             title);
+}
+
 void CloseWindow(Console& con) {
   auto& stack = con.windows.entries;
   if (stack.empty()) return;
@@ -203,6 +209,14 @@ void DrawBox(Console& con, int x1, int y1, int x2, int y2, int background,
   s.Window(x1 + 1, y1 + 1, x2 - 1, y2 - 1);
   s.ClrScr();
 }
+
+void DrawBox(Console& con, const Rect& frame, int background, int foreground,
+             std::string_view title) {
+  DrawBox(con, frame.x1, frame.y1, frame.x2, frame.y2, background, foreground,
+          title);
+}
+
+void WindowOn(Screen& s, const Rect& r) { s.Window(r.x1, r.y1, r.x2, r.y2); }
 
 void StatusLine(Console& con, std::string_view text) {
   Screen& s = con.screen;
