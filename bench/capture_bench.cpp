@@ -23,6 +23,7 @@
 #include "catalogue/capture.h"
 #include "catalogue/messages.h"
 #include "support/fixture.h"
+#include "ui/colours.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -181,8 +182,9 @@ void RescanCapture(Context& ctx, const std::string& hauler,
   const std::string list = hauler + call + ".DIR";
   EnsureFileExists(ctx.fs, list);
   const std::string host = *ctx.fs.ToHost(list);
-  OpenWindow(ctx.con, 3, 4, 28, 22, 2, 1038, "NIEUW");
-  OpenWindow(ctx.con, 30, 4, 74, 22, 2, 1038, "SAVE FILE");
+  OpenWindow(ctx.con, kNewFilesFrame, 2, WindowColours(kYellow, kRed), "NIEUW");
+  OpenWindow(ctx.con, kSaveFileFrame, 2, WindowColours(kYellow, kRed),
+             "SAVE FILE");
   Screen& s = ctx.con.screen;
   std::string cur;
   bool inCat = false;
@@ -199,11 +201,11 @@ void RescanCapture(Context& ctx, const std::string& hauler,
     RescanAppend(host, cand);
     s.WriteLn("  " + echo);
     saveRow = s.WhereY();
-    s.Window(4, 5, 27, 21);
+    WindowOn(s, Inside(kNewFilesFrame));
     s.GotoXY(1, newRow);
     s.WriteLn(" " + ListingLine(name, 0));
     newRow = s.WhereY();
-    s.Window(31, 5, 73, 21);
+    WindowOn(s, Inside(kSaveFileFrame));
     s.GotoXY(1, saveRow);
   };
   auto dir = [&](const std::string& d) {
@@ -272,8 +274,8 @@ struct Run {
   explicit Run(const Catalogue& c) {
     w.unattended();
     w.ctx.profile.call = "BENCH";
-    w.ctx.profile.slot[3] = "MY";
-    w.ctx.profile.slot[6] = "NEE";
+    w.ctx.profile.slot[kSlotMycall] = "MY";
+    w.ctx.profile.slot[kSlotReverse] = "NEE";
     w.tree.writeLines("HAULER/BENCH.STP", c.saveFile);
     w.tree.writeLines("HAULER/BENCH.DIR", c.dirList);
     w.tree.writeLines("HAULER/BENCH.KXM", c.profile);

@@ -111,8 +111,8 @@ void MeasureDirectories(benchmark::State& state, const DirectoryCase& c, long n,
     auto w = std::make_unique<TestWorld>();
     w->unattended();
     w->ctx.profile.call = "BENCH";
-    w->ctx.profile.slot[3] = "MY";
-    w->ctx.profile.slot[6] = "NEE";
+    w->ctx.profile.slot[kSlotMycall] = "MY";
+    w->ctx.profile.slot[kSlotReverse] = "NEE";
     WriteFile(w->tree.host("HAULER/BENCH.KXM"), c.profile);
     WriteFile(w->tree.host("HAULER/BENCH.STP"), c.saveFile);
     state.ResumeTiming();
@@ -233,8 +233,8 @@ double RunEntries(bool floor, std::string* listAfter) {
   auto w = std::make_unique<TestWorld>();
   w->unattended();
   w->ctx.profile.call = "BENCH";
-  w->ctx.profile.slot[3] = "MY";
-  w->ctx.profile.slot[6] = "NEE";
+  w->ctx.profile.slot[kSlotMycall] = "MY";
+  w->ctx.profile.slot[kSlotReverse] = "NEE";
   w->tree.writeLines("HAULER/BENCH.KXM", {"KX", kSep, "\\", "FILES", kSep});
   WriteFile(w->tree.host("HAULER/BENCH.STP"), c.saveFile);
   WriteFile(w->tree.host("HAULER/BENCH.DIR"), c.dirList);
@@ -400,12 +400,10 @@ int CaptureOnce(int argc, char** argv) {
   Console con(std::make_unique<HeadlessBackend>(ParseKeyScript("")));
   Context ctx(con, fs, clock, proc);
   ctx.home = {"C:\\KX\\", "C:\\REM\\", "C:\\HAULER\\"};
-  ctx.interactive = false;
-  ctx.unattended = true;
   ctx.runMode = RunMode::kCheck;
   ctx.profile.call = "BENCH";
-  ctx.profile.slot[3] = "MY";
-  ctx.profile.slot[6] = "NEE";
+  ctx.profile.slot[kSlotMycall] = "MY";
+  ctx.profile.slot[kSlotReverse] = "NEE";
   ProcessCapture(ctx);
   std::printf("%ld\n", OwnPeakKilobytes());
   return 0;

@@ -11,6 +11,7 @@
 #include "catalogue/dirlist.h"
 #include "catalogue/messages.h"
 #include "profiles/pass_shared.h"
+#include "ui/colours.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -18,9 +19,9 @@ namespace hauler {
 
 namespace {
 
-// Text areas of the two panes (inside their frames).
-constexpr Rect kNewPane{4, 5, 27, 21};
-constexpr Rect kSavePane{31, 5, 73, 21};
+// Text areas of the two panes.
+constexpr Rect kNewPane = Inside(kNewFilesFrame);
+constexpr Rect kSavePane = Inside(kSaveFileFrame);
 
 // Character of a 1-based column; a column past the end reads as 0, which
 // no test accepts.
@@ -90,7 +91,7 @@ struct Capture {
   // Back to the save-file pane at its row. The colours stay as they are:
   // after a status line the echoes go on in its white on blue.
   void ToSavePane() {
-    screen().Window(kSavePane.x1, kSavePane.y1, kSavePane.x2, kSavePane.y2);
+    WindowOn(screen(), kSavePane);
     screen().GotoXY(1, saveRow);
   }
 
@@ -143,7 +144,7 @@ struct Capture {
     screen().Write("  ");
     screen().WriteLn(newEcho);
     saveRow = screen().WhereY();
-    screen().Window(kNewPane.x1, kNewPane.y1, kNewPane.x2, kNewPane.y2);
+    WindowOn(screen(), kNewPane);
     screen().GotoXY(1, newRow);
     screen().WriteLn(" " + ListingLine(nameField, ListingSize(entry)));
     newRow = screen().WhereY();
@@ -222,15 +223,16 @@ void ProcessCapture(Context& ctx) {
   auto found = ctx.fs.FindFirst(savePath, 0);
   if (!found) return;
 
-  const bool interactive = ctx.interactive;
+  const bool interactive = ctx.interactive();
   Console& con = ctx.con;
   if (interactive) {
-    MenuScreen(con, 3);
-    DrawBox(con, 3, 4, 28, 22, 1, 14, "NIEUW");
-    DrawBox(con, 30, 4, 74, 22, 1, 14, "SAVE FILE");
+    MenuScreen(con, kBarTitle);
+    DrawBox(con, kNewFilesFrame, kBlue, kYellow, "NIEUW");
+    DrawBox(con, kSaveFileFrame, kBlue, kYellow, "SAVE FILE");
   } else {
-    OpenWindow(con, 3, 4, 28, 22, 2, 1038, "NIEUW");
-    OpenWindow(con, 30, 4, 74, 22, 2, 1038, "SAVE FILE");
+    OpenWindow(con, kNewFilesFrame, 2, WindowColours(kYellow, kRed), "NIEUW");
+    OpenWindow(con, kSaveFileFrame, 2, WindowColours(kYellow, kRed),
+               "SAVE FILE");
   }
 
   // A DOS search reports names in upper case.
@@ -297,7 +299,7 @@ void ProcessCapture(Context& ctx) {
     CloseWindow(con);
     CloseWindow(con);
     if (cap.newCount != 0) {
-      OpenWindow(con, 10, 10, 70, 14, 3, 1038,
+      OpenWindow(con, 10, 10, 70, 14, 3, WindowColours(kYellow, kRed),
                  "SYSTEEM MELDING " + ctx.proc.Arg(2));
       con.screen.GotoXY(2, 2);
       con.screen.Write(notice);

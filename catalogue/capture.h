@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "profiles/context.h"
+#include "ui/screen.h"
 
 namespace hauler {
 
@@ -12,6 +13,11 @@ namespace hauler {
 // one leading backslash removed; empty becomes "\"; "." and ".." entries
 // (ending in ".") become empty.
 std::string TrimPath(std::string_view path);
+
+// The two panes of capture processing: the new files, and the save file's
+// lines as they are read.
+inline constexpr Rect kNewFilesFrame{3, 4, 28, 22};
+inline constexpr Rect kSaveFileFrame{30, 4, 74, 22};
 
 // Reads HAULERDIR + call + ".STP" (when it exists) into the station's
 // DirList, shows known and new files in two panes, checks every remote

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/colours.h"
 #include "ui/keys.h"
 #include "util/text.h"
 
@@ -95,9 +96,9 @@ struct Picker {
       entries.push_back({"..", kAttrDirectory});
 
     Screen& s = screen();
-    s.TextBackground(0);
+    s.TextBackground(kBlack);
     s.ClrScr();
-    s.TextColor(9);
+    s.TextColor(kLightBlue);
     s.GotoXY(1, 1);
     s.Write(" Change Drive with ALT-Drive.");
     s.GotoXY(1, 2);
@@ -116,13 +117,13 @@ struct Picker {
     for (int i = first; i <= last; ++i) {
       const Entry& e = entries[i - 1];
       const int row = kFirstRow + i - first;
-      s.TextBackground(0);
-      s.TextColor(3);
+      s.TextBackground(kBlack);
+      s.TextColor(kCyan);
       s.GotoXY(3, row);
       s.Write(std::string(19, ' '));
       if (i == cursor) {
-        s.TextColor(15);
-        s.TextBackground(4);
+        s.TextColor(kWhite);
+        s.TextBackground(kRed);
       }
       s.GotoXY(3, row);
       s.Write(e.name.substr(0, kNameWidth));
@@ -153,8 +154,8 @@ struct Picker {
     // row all the same.
     const int shown = std::max(0, last - first + 1);
     Screen& s = screen();
-    s.TextBackground(0);
-    s.TextColor(14);
+    s.TextBackground(kBlack);
+    s.TextColor(kYellow);
     for (int row = kFirstRow; row < kFirstRow + shown; ++row) {
       s.GotoXY(1, row);
       s.Write("\xB3");
@@ -162,7 +163,7 @@ struct Picker {
     // cursor / (entries / 11) without fractions.
     int p = count() <= kPageRows ? cursor : cursor * kPageRows / count();
     p = std::clamp(p, 1, kPageRows);
-    s.TextColor(15);
+    s.TextColor(kWhite);
     s.GotoXY(1, kFirstRow - 1 + p);
     s.Write("\xDB");
   }

@@ -1,17 +1,43 @@
 // System messages for the operator in REMDIR, and new remote directories.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "profiles/context.h"
+#include "util/version.h"
 
 namespace hauler {
 
+namespace detail {
+
+// ">>> de HAULER " and the version, padded with blanks to 14 characters,
+// then "(Systeem Melding)".
+constexpr auto MessageHeaderBytes() {
+  constexpr std::string_view head = ">>> de HAULER ";
+  constexpr std::string_view tail = "(Systeem Melding)";
+  constexpr std::string_view version = kVersion;
+  constexpr std::size_t kField = 14;
+  static_assert(version.size() <= kField);
+  std::array<char, head.size() + kField + tail.size()> out{};
+  std::size_t at = 0;
+  for (char c : head) out[at++] = c;
+  for (char c : version) out[at++] = c;
+  while (at < head.size() + kField) out[at++] = ' ';
+  for (char c : tail) out[at++] = c;
+  return out;
+}
+
+inline constexpr auto kMessageHeaderBytes = MessageHeaderBytes();
+
+}  // namespace detail
+
 // First line of every system message file.
-inline constexpr std::string_view kMessageHeader =
-    ">>> de HAULER 3.00          (Systeem Melding)";
+inline constexpr std::string_view kMessageHeader{
+    detail::kMessageHeaderBytes.data(), detail::kMessageHeaderBytes.size()};
 
 // base = directory + addressee call, without extension. Writes the header,
 // an empty line and the text with every "*" as a line break, without a

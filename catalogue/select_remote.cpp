@@ -9,6 +9,7 @@
 #include "catalogue/dirlist.h"
 #include "dofile/efc_queue.h"
 #include "profiles/station_files.h"
+#include "ui/colours.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -44,24 +45,24 @@ struct Selection {
 
   void ToListArea() {
     screen().Window(2, 6, 78, 18);
-    screen().TextBackground(1);
-    screen().TextColor(11);
+    screen().TextBackground(kBlue);
+    screen().TextColor(kLightCyan);
   }
 
   void DrawAnswerBar() {
     Screen& s = screen();
     s.Window(1, 1, Screen::kCols, Screen::kRows);
-    s.TextBackground(4);
-    s.TextColor(15);
+    s.TextBackground(kRed);
+    s.TextColor(kWhite);
     s.GotoXY(2, kAnswerRow);
     s.Write(AnswerBar());
-    s.TextColor(14);
+    s.TextColor(kYellow);
     s.GotoXY(21, kAnswerRow);
     s.Write("S");
     s.GotoXY(40, kAnswerRow);
     s.Write("V");
-    s.TextBackground(1);
-    s.TextColor(11);
+    s.TextBackground(kBlue);
+    s.TextColor(kLightCyan);
   }
 
   // Esc: every line not walked yet goes to the copy as it stands and is
@@ -121,9 +122,9 @@ struct Selection {
     int row = screen().WhereY();
     if (row == 1) row = 2;
     screen().GotoXY(1, row - 1);
-    screen().TextColor(14);
+    screen().TextColor(kYellow);
     screen().WriteLn(Shown(line));
-    screen().TextColor(11);
+    screen().TextColor(kLightCyan);
   }
 };
 
@@ -139,13 +140,13 @@ void SelectRemoteFiles(Context& ctx, bool showAll) {
   if (p.programType != ProgramType::KX && p.programType != ProgramType::QZBOX)
     return;
 
-  const bool visible = ctx.interactive || !p.autoSelect;
+  const bool visible = ctx.interactive() || !p.autoSelect;
   Console& con = ctx.con;
   if (visible) {
     con.StartMouse();
-    MenuScreen(con, 4);
+    MenuScreen(con, kBarForward);
     StatusLine(con, "Selecteer met S of <ENTER> Ga verder met V of <SPATIE>");
-    DrawBox(con, 1, 5, 79, 21, 1, 11, "SELECT from " + p.call);
+    DrawBox(con, 1, 5, 79, 21, kBlue, kLightCyan, "SELECT from " + p.call);
   }
 
   EnsureFileExists(ctx.fs, queuePath);

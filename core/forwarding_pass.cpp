@@ -10,6 +10,7 @@
 #include "profiles/pass_shared.h"
 #include "profiles/profile.h"
 #include "profiles/station_files.h"
+#include "profiles/transfer_panes.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -53,7 +54,7 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
   if (ctx.fs.FileExists(files.saveFile)) ProcessCapture(ctx);
   CatalogDue(ctx);  // creates the marker when due
   CheckNewEntries(ctx);
-  UpdateSchedulerFile(ctx, 1);
+  UpdateSchedulerFile(ctx, SchedulerMode::kAddStation);
 
   // The do-file is written to its temporary sibling; it takes its name
   // only after the queue has been replaced, so that a turn that fails
@@ -61,9 +62,9 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
   ctx.doFile.path = files.doFile;
   WritePreamble(ctx);
 
-  if (ctx.newFiles && p.autoSelect && !ctx.interactive)
+  if (ctx.newFiles && p.autoSelect && !ctx.interactive())
     SelectRemoteFiles(ctx, false);
-  if (ctx.interactive) MenuScreen(ctx.con, 2);
+  if (ctx.interactive()) MenuScreen(ctx.con, kBarMain);
   OpenTransferPanes(ctx);
   ShowStationProfile(ctx);
 
@@ -75,7 +76,7 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
   if (c.actions == 0) {
     // In the right pane, also when the queue conversion left the status
     // line's full-screen window in force.
-    s.Window(31, 7, 76, 22);
+    WindowOn(s, kRightPaneText);
     s.GotoXY(1, 15);
     s.Write(" Do-File gewist, Geen Acties.");
     ctx.doFile.out.Abandon();
@@ -83,7 +84,7 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
   } else {
     ctx.doFile.out.Commit();
   }
-  if (ctx.interactive)
+  if (ctx.interactive())
     StatusLine(ctx.con, "Totaal: " + IntToText(c.bytes) + " Bytes in " +
                             IntToText(c.files) + " Files");
   LogLine(ctx, "Aantal  ", c.files);
@@ -95,7 +96,7 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
   c = PassCounters{};
 
   ctx.con.Delay(4000);
-  if (ctx.unattended) {
+  if (ctx.unattended()) {
     CloseWindow(ctx.con);
     CloseWindow(ctx.con);
   }
@@ -104,20 +105,20 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
 }  // namespace
 
 void ForwardingPass(Context& ctx) {
-  if (ctx.interactive) {
-    MenuScreen(ctx.con, 2);
+  if (ctx.interactive()) {
+    MenuScreen(ctx.con, kBarMain);
     StatusLine(ctx.con, "HAULER gebruikt " + ctx.home.haulerDir);
   }
-  UpdateSchedulerFile(ctx, 0);
+  UpdateSchedulerFile(ctx, SchedulerMode::kStart);
   for (const DirEntry& e :
        ctx.fs.Search(ctx.home.haulerDir + "*.KXM", kAttrArchive))
     StationTurn(ctx, e);
-  UpdateSchedulerFile(ctx, 2);
-  if (ctx.interactive) {
-    MenuScreen(ctx.con, 4);
+  UpdateSchedulerFile(ctx, SchedulerMode::kFinish);
+  if (ctx.interactive()) {
+    MenuScreen(ctx.con, kBarForward);
     return;
   }
-  ExitProgram(ctx, false);
+  ExitProgram(ctx);
 }
 
 }  // namespace hauler

@@ -11,18 +11,21 @@
 #include "core/drivers.h"
 #include "dofile/efc_queue.h"
 #include "profiles/profile.h"
+#include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/windows.h"
 #include "util/text.h"
+#include "util/version.h"
 
 namespace hauler {
 
 namespace {
 
-constexpr int kMainBar = 2;
-constexpr int kForwardBar = 4;
-constexpr int kTransferBar = 5;
+// The item that backs out of a bar (TERUG, EINDE).
 constexpr int kBack = 6;
+
+// Where a cascade of list boxes starts.
+constexpr int kCascadeX = 3, kCascadeY = 3;
 
 // Ask again until the operator types something.
 std::string AskUntilNotEmpty(Context& ctx, int x, int y, int maxlen,
@@ -66,18 +69,18 @@ void NextInCascade(Console& con, int& x, int& y, int endRow) {
   x += 2;
   y += 1;
   if (y == endRow) {
-    x = 3;
-    y = 3;
-    MenuScreen(con, kForwardBar);
+    x = kCascadeX;
+    y = kCascadeY;
+    MenuScreen(con, kBarForward);
   }
 }
 
 void OverdrachtLoop(Context& ctx) {
   int choice = 0;
   while (choice != kBack) {
-    MenuScreen(ctx.con, kTransferBar);
+    MenuScreen(ctx.con, kBarTransfer);
     StatusLine(ctx.con, "Maak uw Keuze");
-    choice = MenuChoice(ctx.con, kTransferBar);
+    choice = MenuChoice(ctx.con, kBarTransfer);
     if (choice == 2) QueueCommandDialog(ctx);
     if (choice == 3) QueueDownloadDialog(ctx);
     if (choice == 1) QueueFileDialog(ctx);
@@ -87,9 +90,9 @@ void OverdrachtLoop(Context& ctx) {
 void ForwardLoop(Context& ctx) {
   int choice = 0;
   while (choice != kBack) {
-    MenuScreen(ctx.con, kForwardBar);
+    MenuScreen(ctx.con, kBarForward);
     StatusLine(ctx.con, "Maak uw Keuze");
-    choice = MenuChoice(ctx.con, kForwardBar);
+    choice = MenuChoice(ctx.con, kBarForward);
     if (choice == 2)
       ShowDoFileActions(ctx);
     else if (choice == 1)
@@ -124,7 +127,7 @@ DoFileActions CountDoFileActions(const std::vector<std::string>& lines) {
 
 std::optional<FoundStation> LookupCall(Context& ctx, std::string_view prompt) {
   Console& con = ctx.con;
-  MenuScreen(con, kTransferBar);
+  MenuScreen(con, kBarTransfer);
   StatusLine(con, "Geef de Call in kwestie.");
   const std::string typed = InputBox(con, 15, 4, 8, prompt);
   auto found = ctx.fs.FindFirst(
@@ -133,7 +136,7 @@ std::optional<FoundStation> LookupCall(Context& ctx, std::string_view prompt) {
   if (!found) {
     if (!StripSpaces(typed).empty())
       MessageBox(con, 35, 10, "  Onbekende Call!");
-    MenuScreen(con, kTransferBar);
+    MenuScreen(con, kBarTransfer);
     return std::nullopt;
   }
   StatusLine(con, "Ophalen Gegevens..");
@@ -157,7 +160,7 @@ void QueueCommandDialog(Context& ctx) {
   const std::string saveFile =
       AskUntilNotEmpty(ctx, 2, 12, 55, "Save in file: ");
   AppendRecord(ctx, station->queueFile, "D" + command + "|" + saveFile);
-  MenuScreen(ctx.con, kTransferBar);
+  MenuScreen(ctx.con, kBarTransfer);
 }
 
 void QueueDownloadDialog(Context& ctx) {
@@ -165,7 +168,7 @@ void QueueDownloadDialog(Context& ctx) {
   if (!station) return;
   if (ctx.profile.programType == ProgramType::GP) {
     MessageBox(ctx.con, 35, 10, "    Gp is niet          ondersteund!");
-    MenuScreen(ctx.con, kTransferBar);
+    MenuScreen(ctx.con, kBarTransfer);
     return;
   }
   StatusLine(ctx.con,
@@ -184,18 +187,18 @@ void QueueDownloadDialog(Context& ctx) {
     EnsureFileExists(ctx.fs, station->queueFile);
     ctx.fs.Append(station->queueFile).Close();
   }
-  MenuScreen(ctx.con, kTransferBar);
+  MenuScreen(ctx.con, kBarTransfer);
 }
 
 void QueueFileDialog(Context& ctx) {
   Console& con = ctx.con;
   auto station = LookupCall(ctx, "Naar Welke Call wilt u een File sturen?");
   if (!station) return;
-  MenuScreen(con, kTransferBar);
+  MenuScreen(con, kBarTransfer);
   StatusLine(con, "Wijs de file aan die u wenst te verzenden.");
-  DrawBox(con, 20, 3, 60, 19, 0, 15, "");
+  DrawBox(con, 20, 3, 60, 19, kBlack, kWhite, "");
   const std::string local = PickLocalFile(ctx);
-  MenuScreen(con, kTransferBar);
+  MenuScreen(con, kBarTransfer);
   if (local.empty()) return;
 
   // The path goes into the do-file's send and delete lines, which the
@@ -205,13 +208,13 @@ void QueueFileDialog(Context& ctx) {
                "Pad met spatie of verboden teken (\" * + , ; < = > ? [ ] "
                "|), of te lang.");
     MessageBox(con, 35, 10, "  Ongeldige naam:     niet te verzenden!");
-    MenuScreen(con, kTransferBar);
+    MenuScreen(con, kBarTransfer);
     return;
   }
 
   const std::string shown = ShortenLeft(local, 70);
   const int w = static_cast<int>(shown.size());
-  DrawBox(con, 40 - w / 2, 3, 40 - w / 2 + w + 3, 5, 1, 14, "");
+  DrawBox(con, 40 - w / 2, 3, 40 - w / 2 + w + 3, 5, kBlue, kYellow, "");
   con.screen.Write(" " + shown);
 
   StatusLine(con, "In welke directory bij " + station->baseName +
@@ -233,21 +236,21 @@ void QueueFileDialog(Context& ctx) {
 
   AppendRecord(ctx, station->queueFile,
                "C" + local + "|" + remoteDir + "|" + answer);
-  MenuScreen(con, kTransferBar);
+  MenuScreen(con, kBarTransfer);
 }
 
 void ShowDoFileActions(Context& ctx) {
   Console& con = ctx.con;
   Screen& s = con.screen;
-  MenuScreen(con, kForwardBar);
+  MenuScreen(con, kBarForward);
   StatusLine(con, "Druk op Enter voor vervolg.");
-  int x = 3, y = 3, count = 0;
+  int x = kCascadeX, y = kCascadeY, count = 0;
   for (const DirEntry& e : FilesOf(ctx, ctx.home.kxDir + "*.KXD")) {
     ++count;
-    DrawBox(con, x, y, x + 40, y + 7, 1, 14, "");
+    DrawBox(con, x, y, x + 40, y + 7, kBlue, kYellow, "");
     s.WriteLn(e.name + ":");
     s.WriteLn();
-    s.TextColor(11);
+    s.TextColor(kLightCyan);
     const DoFileActions n =
         CountDoFileActions(ctx.fs.ReadLines(ctx.home.kxDir + e.name, kMaxText));
     s.WriteLn(" " + IntToText(n.send) + " Verzend opdracht(ten)");
@@ -256,27 +259,27 @@ void ShowDoFileActions(Context& ctx) {
     NextInCascade(con, x, y, 10);
   }
   if (count == 0) MessageBox(con, 33, 7, "   Geen Acties!");
-  MenuScreen(con, kForwardBar);
+  MenuScreen(con, kBarForward);
 }
 
 void ShowAllProfiles(Context& ctx) {
   Console& con = ctx.con;
-  MenuScreen(con, kForwardBar);
+  MenuScreen(con, kBarForward);
   StatusLine(con, "Druk op Enter voor vervolg.");
-  int x = 3, y = 3;
+  int x = kCascadeX, y = kCascadeY;
   for (const DirEntry& e : FilesOf(ctx, ctx.home.haulerDir + "*.KXM")) {
-    DrawBox(con, x, y, x + 43, y + 15, 1, 14, "");
+    DrawBox(con, x, y, x + 43, y + 15, kBlue, kYellow, "");
     LoadUnlessCurrent(ctx, e.name);
     ShowStationProfile(ctx);
     OkButton(con, x + 18, y + 14);
     NextInCascade(con, x, y, 6);
   }
-  MenuScreen(con, kForwardBar);
+  MenuScreen(con, kBarForward);
 }
 
 void SelectAllNewFiles(Context& ctx) {
   Console& con = ctx.con;
-  MenuScreen(con, kForwardBar);
+  MenuScreen(con, kBarForward);
   int count = 0;
   for (const DirEntry& e : FilesOf(ctx, ctx.home.haulerDir + "*.KXM")) {
     StatusLine(con, "Inladen Gegevens van " + StationName(e.name));
@@ -291,19 +294,19 @@ void SelectAllNewFiles(Context& ctx) {
     }
   }
   if (count == 0) MessageBox(con, 33, 7, "  Niets Nieuws!");
-  MenuScreen(con, kForwardBar);
+  MenuScreen(con, kBarForward);
 }
 
 void MainMenu(Context& ctx) {
   Console& con = ctx.con;
   con.StartMouse();
-  MenuScreen(con, kMainBar);
-  ShowSplash(con, "3.00", 25);
+  MenuScreen(con, kBarMain);
+  ShowSplash(con, kVersion, 25);
   for (;;) {
     StatusLine(con, "Maak uw Keuze");
-    switch (MenuChoice(con, kMainBar)) {
+    switch (MenuChoice(con, kBarMain)) {
       case 1:
-        ItemHelp(con, kMainBar, 1);
+        ItemHelp(con, kBarMain, 1);
         break;
       case 2:
         ForwardLoop(ctx);
@@ -315,7 +318,7 @@ void MainMenu(Context& ctx) {
         ForwardingPass(ctx);
         break;
       case kBack:
-        ExitProgram(ctx, ctx.interactive);
+        ExitProgram(ctx);
       default:
         break;
     }

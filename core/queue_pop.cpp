@@ -7,6 +7,7 @@
 #include "core/drivers.h"
 #include "dofile/efc_queue.h"
 #include "profiles/station_files.h"
+#include "ui/colours.h"
 #include "ui/windows.h"
 #include "util/crc32.h"
 #include "util/text.h"
@@ -54,8 +55,9 @@ void QueuePop(Context& ctx) {
   const bool tagged = ctx.proc.ArgCount() >= 3;
   const std::string tag = ctx.proc.Arg(3);
   Screen& s = ctx.con.screen;
-  OpenWindow(ctx.con, 10, 10, 70, 15, 3, 0x040E, " Opdracht Updaten: " + call);
-  s.TextColor(14);
+  OpenWindow(ctx.con, 10, 10, 70, 15, 3, WindowColours(kYellow, kRed),
+             " Opdracht Updaten: " + call);
+  s.TextColor(kYellow);
   s.ClrScr();
 
   if (!CallNamesQueue(call)) return;

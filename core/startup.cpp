@@ -6,6 +6,7 @@
 #include "core/drivers.h"
 #include "profiles/config_error.h"
 #include "profiles/pass_log.h"
+#include "ui/colours.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -23,15 +24,9 @@ bool IsUnattendedMode(const std::string& modeArgument) {
 
 void ChooseRunMode(Context& ctx) {
   ctx.modeArgument = ModeArgumentOf(ctx.proc);
-  ctx.interactive = true;
-  ctx.unattended = false;
-  if (IsUnattendedMode(ctx.modeArgument)) {
-    ctx.interactive = false;
-    ctx.unattended = true;
-  }
   if (ctx.modeArgument == "EFC")
     ctx.runMode = RunMode::kQueuePop;
-  else if (!ctx.interactive)
+  else if (IsUnattendedMode(ctx.modeArgument))
     ctx.runMode = RunMode::kCheck;
   else
     ctx.runMode = RunMode::kInteractive;
@@ -56,8 +51,8 @@ constexpr std::array<const char*, 7> kLettering = {
 void DrawLogo(Context& ctx) {
   Screen& s = ctx.con.screen;
   s.Window(1, 1, 80, 25);
-  s.TextColor(14);
-  s.TextBackground(1);
+  s.TextColor(kYellow);
+  s.TextBackground(kBlue);
   constexpr int kInner = 41;
   constexpr int kPicRows = 14;
   // The picture: light shade, the letters in full blocks, each stroke with
@@ -102,10 +97,10 @@ namespace {
 // line on stderr and exit code 78.
 [[noreturn]] void DirectoryFailure(Context& ctx, const std::string& text,
                                    const std::string& unattendedLine) {
-  if (ctx.interactive) {
+  if (ctx.interactive()) {
     StatusLine(ctx.con, "Druk ENTER voor einde.");
     MessageBox(ctx.con, 48, 16, text);
-    ExitProgram(ctx, ctx.interactive);
+    ExitProgram(ctx);
   }
   EndWithConfigError(ctx, unattendedLine);
 }
@@ -131,29 +126,29 @@ std::string NoDirectory(const Context& ctx, const std::string& variable,
 }
 
 void Wait(Context& ctx, int ms) {
-  if (ctx.interactive) ctx.con.Delay(ms);
+  if (ctx.interactive()) ctx.con.Delay(ms);
 }
 
 void WriteInBox(Context& ctx, const std::string& text) {
-  if (ctx.interactive) ctx.con.screen.Write(text);
+  if (ctx.interactive()) ctx.con.screen.Write(text);
 }
 
 void PathBox(Context& ctx, int y1, const std::string& path, int width) {
-  if (!ctx.interactive) return;
-  DrawBox(ctx.con, 47, y1, 75, y1 + 2, 3, 14, "");
+  if (!ctx.interactive()) return;
+  DrawBox(ctx.con, 47, y1, 75, y1 + 2, kCyan, kYellow, "");
   ctx.con.screen.Write(ShortenLeft(path, width));
 }
 
 }  // namespace
 
 void ReadHomeDirs(Context& ctx) {
-  if (ctx.interactive) {
-    MenuScreen(ctx.con, 1);
+  if (ctx.interactive()) {
+    MenuScreen(ctx.con, kBarStartUp);
     ctx.profile.call.clear();
     DrawLogo(ctx);
     StatusLine(ctx.con, "Even Geduld A.U.B.");
     ctx.con.Delay(750);
-    DrawBox(ctx.con, 47, 3, 75, 5, 3, 14, "");
+    DrawBox(ctx.con, 47, 3, 75, 5, kCyan, kYellow, "");
     ctx.con.screen.Write("Systeem Parameters ");
     ctx.con.Delay(1500);
   }
@@ -200,7 +195,7 @@ void RunHauler(Context& ctx) {
   ctx.con.windows.sound = false;
   ctx.pass = {};
   ChooseRunMode(ctx);
-  if (ctx.unattended) {
+  if (ctx.unattended()) {
     std::string args = "start";
     for (std::size_t i = 1; i <= ctx.proc.ArgCount(); ++i)
       args += " " + ctx.proc.Arg(i);
@@ -208,16 +203,17 @@ void RunHauler(Context& ctx) {
   }
   ctx.con.StartMouse();
   ctx.con.HidePointer();
-  if (ctx.interactive) OpenWindow(ctx.con, 1, 1, 80, 24, 1, 0, "");
+  if (ctx.interactive())
+    OpenWindow(ctx.con, 1, 1, 80, 24, 1, WindowColours(kBlack, kBlack), "");
   ReadHomeDirs(ctx);
   switch (ctx.runMode) {
     case RunMode::kQueuePop:
       QueuePop(ctx);
       if (!ctx.con.windows.entries.empty()) CloseWindow(ctx.con);
-      ExitProgram(ctx, false);
+      ExitProgram(ctx);
     case RunMode::kCheck:
       ForwardingPass(ctx);
-      ExitProgram(ctx, false);
+      ExitProgram(ctx);
     case RunMode::kInteractive:
       break;
   }

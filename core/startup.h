@@ -13,7 +13,7 @@ std::string ModeArgumentOf(const Process& proc);
 // True for the check and queue-pop modes (first character C, or "EFC").
 bool IsUnattendedMode(const std::string& modeArgument);
 
-// Sets modeArgument, interactive/unattended and runMode.
+// Sets modeArgument and runMode.
 void ChooseRunMode(Context& ctx);
 
 void DrawLogo(Context& ctx);

@@ -47,7 +47,7 @@ std::string ListField(std::string_view line, int column) {
 }
 
 void Status(Context& ctx, std::string_view text) {
-  if (ctx.interactive) StatusLine(ctx.con, text);
+  if (ctx.interactive()) StatusLine(ctx.con, text);
 }
 
 std::string MessageBase(const Context& ctx) {

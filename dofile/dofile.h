@@ -18,7 +18,11 @@ void WriteUploadBlock(Context& ctx);
 // digits. Queue-pop removes the first record with that tag.
 std::string QueuePopLine(const Context& ctx, std::string_view record);
 
-// Mode 0: start, 1: add the current station, 2: finish AT.KX.
-void UpdateSchedulerFile(Context& ctx, int mode);
+// The pass's three steps on AT.KX: start the new file with the operator's
+// lines and the check lines, add the current station's forwarding hours,
+// finish the file and put it in place.
+enum class SchedulerMode { kStart, kAddStation, kFinish };
+
+void UpdateSchedulerFile(Context& ctx, SchedulerMode mode);
 
 }  // namespace hauler

@@ -49,15 +49,15 @@ bool IsOwnLine(const std::string& line, const std::string& ownName) {
 
 }  // namespace
 
-void UpdateSchedulerFile(Context& ctx, int mode) {
+void UpdateSchedulerFile(Context& ctx, SchedulerMode mode) {
   const StationFiles files(ctx.home, ctx.profile.call);
   const std::string& at = files.scheduler;
   const std::string& temp = files.schedulerTemp;
   EnsureFileExists(ctx.fs, at);
   EnsureFileExists(ctx.fs, temp);
 
-  if (mode == 0) {
-    if (ctx.interactive)
+  if (mode == SchedulerMode::kStart) {
+    if (ctx.interactive())
       StatusLine(ctx.con, "AT.KX ==> Aanmaken en Herschrijven");
     const auto old = ctx.fs.ReadLines(at, kMaxText);
     const std::string ownName = OwnFileName(ctx);
@@ -77,10 +77,10 @@ void UpdateSchedulerFile(Context& ctx, int mode) {
     for (unsigned h = 0; h <= 22; h += 2)
       w.WriteLine(TwoDigitText(h) + ":55:*!!" + path + " C");
     w.Close();
-  } else if (mode == 1) {
+  } else if (mode == SchedulerMode::kAddStation) {
     const StationProfile& p = ctx.profile;
     if (p.fwdInterval <= 0) return;
-    if (ctx.interactive)
+    if (ctx.interactive())
       StatusLine(ctx.con, "AT.KX ==> Updaten met Tijdgegevens");
     TextWriter w = ctx.fs.Append(temp);
     w.WriteLine(kMark);
@@ -91,7 +91,7 @@ void UpdateSchedulerFile(Context& ctx, int mode) {
       w.WriteLine(TwoDigitText(static_cast<unsigned>(h)) + ":00:" + p.call +
                   ".KXD");
     w.Close();
-  } else if (mode == 2) {
+  } else if (mode == SchedulerMode::kFinish) {
     TextWriter w = ctx.fs.Append(temp);
     w.WriteLine(kMark);
     w.WriteLine(kMark + "Einde HAULER " + kVersionText + " instellingen.");

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   fuzz::TestWorld w;
   w.ctx.profile.call = "NOCALL";
   w.ctx.profile.sysop = sysop;
-  w.ctx.profile.slot[3] = "MYCALL";
-  w.ctx.profile.slot[6] = "NEE";
+  w.ctx.profile.slot[kSlotMycall] = "MYCALL";
+  w.ctx.profile.slot[kSlotReverse] = "NEE";
   w.proc.args = {"hauler", "C"};
   const std::string sep(8, '\xCD');
   w.tree.writeLines("HAULER/NOCALL.KXM",

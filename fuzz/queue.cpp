@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   p.numberColumn = columns % 8;
   p.callColumn = 8 + (columns >> 3) % 8;
   p.sizeColumn = 15 + (columns >> 6);
-  p.slot[3] = "PA0ME";
-  p.slot[9] = "C:\\CAP\\";
+  p.slot[kSlotMycall] = "PA0ME";
+  p.slot[kSlotCaptureDir] = "C:\\CAP\\";
   p.catalogs = {"C:", "\\FILES"};
   w.tree.write("SEND/LOG.TXT", std::string(100, 'x'));
   w.tree.write("HAULER/NOCALL.EFC", parts[0]);

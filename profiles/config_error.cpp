@@ -6,7 +6,7 @@ namespace hauler {
 
 void EndWithConfigError(Context& ctx, std::string message) {
   try {
-    ExitProgram(ctx, false);
+    ExitProgram(ctx);
   } catch (const ExitRequest&) {
   }
   throw ConfigError{std::move(message)};

@@ -64,8 +64,9 @@ struct Context {
   // Start-up and run mode.
   std::string modeArgument;
   RunMode runMode = RunMode::kInteractive;
-  bool interactive = true;
-  bool unattended = false;
+  // The menu run; the check and queue-pop runs are unattended.
+  bool interactive() const { return runMode == RunMode::kInteractive; }
+  bool unattended() const { return !interactive(); }
   HomeDirs home;
   std::string startDir;
   int startCursorX = 1, startCursorY = 1;
@@ -92,6 +93,6 @@ struct Context {
 // back.
 std::string AboutLine();
 
-[[noreturn]] void ExitProgram(Context& ctx, bool interactive);
+[[noreturn]] void ExitProgram(Context& ctx);
 
 }  // namespace hauler

@@ -32,7 +32,7 @@ std::string PassLogPath(const Context& ctx) {
 }
 
 void LogEvent(Context& ctx, std::string_view text) {
-  if (!ctx.unattended) return;
+  if (!ctx.unattended()) return;
   const std::string path = PassLogPath(ctx);
   if (path.empty()) return;
   TextWriter w = ctx.fs.Append(path);

@@ -3,6 +3,8 @@
 #include "profiles/pass_shared.h"
 
 #include "profiles/station_files.h"
+#include "profiles/transfer_panes.h"
+#include "ui/colours.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -13,31 +15,32 @@ void LogLine(Context& ctx, std::string_view text, std::int64_t value) {
   const std::int64_t limit = ctx.profile.maxBytes;
   const bool over = ctx.pass.bytes >= limit && limit != 0;
   ctx.rightPane = {s.WhereX(), s.WhereY()};
-  s.Window(4, 8, 26, 22);
+  WindowOn(s, kLeftPaneText);
   s.GotoXY(ctx.leftPane.x, ctx.leftPane.y);
   s.WriteLn();
-  s.TextColor(over ? 7 : 14);
+  s.TextColor(over ? kLightGray : kYellow);
   s.Write(" " + ListingLine(text, value));
   ctx.leftPane = {s.WhereX(), s.WhereY()};
-  s.Window(31, 7, 76, 22);
+  WindowOn(s, kRightPaneText);
   s.GotoXY(ctx.rightPane.x, ctx.rightPane.y);
-  s.TextColor(14);
+  s.TextColor(kYellow);
 }
 
 void OpenTransferPanes(Context& ctx) {
   Console& con = ctx.con;
   Screen& s = con.screen;
-  if (ctx.unattended) {
-    OpenWindow(con, 3, 6, 27, 23, 2, 0x040E, "Overdracht");
-    s.TextBackground(1);
-    s.TextColor(14);
+  if (ctx.unattended()) {
+    OpenWindow(con, kLeftPaneFrame, 2, WindowColours(kYellow, kRed),
+               "Overdracht");
+    s.TextBackground(kBlue);
+    s.TextColor(kYellow);
     s.ClrScr();
-    OpenWindow(con, 30, 6, 78, 23, 2, 0x040E, "");
+    OpenWindow(con, kRightPaneFrame, 2, WindowColours(kYellow, kRed), "");
     s.ClrScr();
   }
-  if (ctx.interactive) {
-    DrawBox(con, 3, 6, 27, 23, 1, 14, "Overdracht");
-    DrawBox(con, 30, 6, 78, 23, 1, 14, "");
+  if (ctx.interactive()) {
+    DrawBox(con, kLeftPaneFrame, kBlue, kYellow, "Overdracht");
+    DrawBox(con, kRightPaneFrame, kBlue, kYellow, "");
   }
   ctx.leftPane = {1, 1};
   ctx.rightPane = {1, 2};
@@ -62,6 +65,11 @@ bool CatalogDueOn(const StationProfile& p, std::string_view line, Date today) {
     d = TextToNumber(line.substr(0, 2));
     m = TextToNumber(line.substr(2, 2));
   }
+  // The day file keeps only day and month, so the age of the last request
+  // is reckoned from those alone: a later month than this one is last
+  // year's, a later day than today's last month's, and every month counts
+  // as 31 days. The days then decide; of the months only one of last year
+  // before November (m below -1) makes the request due by itself.
   if (m > month) m -= 12;  // last year
   if (d > day) d -= 31;    // last month
   if (m < -1) due = true;

@@ -13,7 +13,7 @@ namespace hauler {
 namespace {
 
 constexpr std::size_t kSlotWidth = 75;
-constexpr int kSettings = 20;
+constexpr int kSettings = kSettingsSlots;
 constexpr std::size_t kMaxCatalogs = 100;
 
 std::string WithoutLeadingBlanks(const std::string& line) {
@@ -68,11 +68,11 @@ std::string CountFault(const std::string& path, int settings,
 [[noreturn]] void ProfileError(Context& ctx, int x, int y,
                                const std::string& text,
                                const std::string& unattendedLine) {
-  if (ctx.interactive) {
-    MenuScreen(ctx.con, 1);
+  if (ctx.interactive()) {
+    MenuScreen(ctx.con, kBarStartUp);
     StatusLine(ctx.con, "Druk op ENTER voor einde.");
     MessageBox(ctx.con, x, y, text);
-    ExitProgram(ctx, ctx.interactive);
+    ExitProgram(ctx);
   }
   EndWithConfigError(ctx, unattendedLine);
 }
@@ -156,15 +156,16 @@ void LoadStationProfile(Context& ctx, std::string_view path) {
     ProfileError(ctx, 35, 8, "  STRUCTUURFOUT:        (" + fileName + ")",
                  CountFault(full, settings, trace));
 
-  for (int i : {3, 6}) p.slot[i] = UpperText(p.slot[i]);
-  for (int i : {2, 5, 9}) p.slot[i] = NormaliseDir(UpperText(p.slot[i]));
-  p.slot[19] = StripSpaces(p.slot[19]);
-  if (p.slot[5] == "\\") p.slot[5].clear();
+  for (int i : {kSlotMycall, kSlotReverse}) p.slot[i] = UpperText(p.slot[i]);
+  for (int i : {kSlotUploadDir, kSlotDownloadDir, kSlotCaptureDir})
+    p.slot[i] = NormaliseDir(UpperText(p.slot[i]));
+  p.slot[kSlotMaxBytes] = StripSpaces(p.slot[kSlotMaxBytes]);
+  if (p.slot[kSlotDownloadDir] == "\\") p.slot[kSlotDownloadDir].clear();
 
   p.call = UpperText(BaseName8(fileName));
-  p.maxBytes = TextToNumber(p.slot[19]);
+  p.maxBytes = TextToNumber(p.slot[kSlotMaxBytes]);
 
-  const std::string type = UpperText(p.slot[1]);
+  const std::string type = UpperText(p.slot[kSlotProgram]);
   if (type == "KX")
     p.programType = ProgramType::KX;
   else if (type == "GP")
@@ -175,20 +176,20 @@ void LoadStationProfile(Context& ctx, std::string_view path) {
     ProfileError(ctx, 20, 8, "FOUT: programma?        (" + fileName + ")",
                  "hauler: profile " + full + ": line " +
                      std::to_string(trace.programLine) + ": program type '" +
-                     p.slot[1] + "' is not KX, GP or QZBOX");
+                     p.slot[kSlotProgram] + "' is not KX, GP or QZBOX");
 
-  p.autoSelect = UpperText(p.slot[18]) == "JA";
-  p.sysop = UpperText(p.slot[4]) == "JA";
-  p.reverseOn = p.slot[6] != "NEE";
-  if (p.reverseOn) p.reverseCall = Cut(p.slot[6], 8);
-  p.numberColumn = MarkerColumn(p.slot[20], '@', 1);
-  p.callColumn = MarkerColumn(p.slot[20], '%', 31);
-  p.sizeColumn = MarkerColumn(p.slot[20], '+', 0);
-  p.fwdInterval = TextToNumber16(p.slot[10]);
+  p.autoSelect = UpperText(p.slot[kSlotAutoSelect]) == "JA";
+  p.sysop = UpperText(p.slot[kSlotSysop]) == "JA";
+  p.reverseOn = p.slot[kSlotReverse] != "NEE";
+  if (p.reverseOn) p.reverseCall = Cut(p.slot[kSlotReverse], 8);
+  p.numberColumn = MarkerColumn(p.slot[kSlotListTemplate], '@', 1);
+  p.callColumn = MarkerColumn(p.slot[kSlotListTemplate], '%', 31);
+  p.sizeColumn = MarkerColumn(p.slot[kSlotListTemplate], '+', 0);
+  p.fwdInterval = TextToNumber16(p.slot[kSlotFwdInterval]);
 
   if (p.programType != ProgramType::QZBOX) PostProcessCatalogs(p);
 
-  p.catalogDays = TextToNumber16(p.slot[8]);
+  p.catalogDays = TextToNumber16(p.slot[kSlotCatalogDays]);
   if (p.fwdInterval != 0 && p.fwdInterval < 3) p.fwdInterval = 3;
 
   ctx.profile = std::move(p);

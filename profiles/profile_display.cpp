@@ -3,6 +3,7 @@
 #include <string>
 
 #include "profiles/profile.h"
+#include "ui/colours.h"
 #include "util/text.h"
 
 namespace hauler {
@@ -29,19 +30,19 @@ void ShowStationProfile(Context& ctx) {
   const bool gp = p.programType == ProgramType::GP;
   const bool qz = p.programType == ProgramType::QZBOX;
 
-  s.TextColor(15);
+  s.TextColor(kWhite);
   s.GotoXY(1, 2);
   s.WriteLn(" " + p.call + ".KXM is ingeladen.");
-  s.TextColor(10);
+  s.TextColor(kLightGreen);
   s.GotoXY(1, 4);
   s.WriteLn(" Programma    : " + UpperText(p.programText()));
   s.WriteLn(" UploadDir    : " + ShortenLeft(p.uploadDir(), 22));
   if (!qz) {
     s.Write(" DownloadDir  : ");
     if (p.downloadDir().empty()) {
-      s.TextColor(14);
+      s.TextColor(kYellow);
       s.WriteLn("Huidige");
-      s.TextColor(10);
+      s.TextColor(kLightGreen);
     } else {
       s.WriteLn(ShortenLeft(p.downloadDir(), 22));
     }
@@ -62,7 +63,7 @@ void ShowStationProfile(Context& ctx) {
     s.WriteLn(" Volgende FWD : " + TwoDigitText(static_cast<unsigned>(h)) +
               ":00 Uur");
   }
-  s.TextColor(14);
+  s.TextColor(kYellow);
   s.WriteLn();
 }
 

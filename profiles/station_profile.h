@@ -10,9 +10,35 @@ namespace hauler {
 
 enum class ProgramType { KX, GP, QZBOX };
 
+// The settings slots, numbered as the settings lines of the profile and
+// named as the fields they hold.
+enum ProfileSlot : int {
+  kSlotProgram = 1,
+  kSlotUploadDir = 2,
+  kSlotMycall = 3,
+  kSlotSysop = 4,
+  kSlotDownloadDir = 5,
+  kSlotReverse = 6,
+  kSlotReserved = 7,  // stored, never read
+  kSlotCatalogDays = 8,
+  kSlotCaptureDir = 9,
+  kSlotFwdInterval = 10,
+  kSlotPreambleLine = 11,
+  kSlotBbsWaitText = 12,
+  kSlotReverseText = 13,
+  kSlotSendWaitText = 14,
+  kSlotTitleWaitText = 15,
+  kSlotTitleText = 16,
+  kSlotUploadWaitText = 17,
+  kSlotAutoSelect = 18,
+  kSlotMaxBytes = 19,
+  kSlotListTemplate = 20,
+};
+inline constexpr int kSettingsSlots = 20;
+
 struct StationProfile {
-  std::string call;                  // from the file name, at most 8
-  std::array<std::string, 21> slot;  // settings slots 1..20 (0 unused)
+  std::string call;  // from the file name, at most 8
+  std::array<std::string, kSettingsSlots + 1> slot;  // 1..20 (0 unused)
   ProgramType programType = ProgramType::KX;
   bool sysop = false;
   bool reverseOn = false;
@@ -25,22 +51,24 @@ struct StationProfile {
   std::vector<std::string> catalogs;  // CatalogCount = catalogs.size()
 
   // Views of the slots, by the names of the profile display.
-  const std::string& programText() const { return slot[1]; }
-  const std::string& uploadDir() const { return slot[2]; }
-  const std::string& mycall() const { return slot[3]; }
-  const std::string& sysopText() const { return slot[4]; }
-  const std::string& downloadDir() const { return slot[5]; }
-  const std::string& reverse() const { return slot[6]; }
-  const std::string& captureDir() const { return slot[9]; }
-  const std::string& preambleLine() const { return slot[11]; }
-  const std::string& bbsWaitText() const { return slot[12]; }
-  const std::string& reverseText() const { return slot[13]; }
-  const std::string& sendWaitText() const { return slot[14]; }
-  const std::string& titleWaitText() const { return slot[15]; }
-  const std::string& titleText() const { return slot[16]; }
-  const std::string& uploadWaitText() const { return slot[17]; }
-  const std::string& autoSelectText() const { return slot[18]; }
-  const std::string& listTemplate() const { return slot[20]; }
+  const std::string& programText() const { return slot[kSlotProgram]; }
+  const std::string& uploadDir() const { return slot[kSlotUploadDir]; }
+  const std::string& mycall() const { return slot[kSlotMycall]; }
+  const std::string& sysopText() const { return slot[kSlotSysop]; }
+  const std::string& downloadDir() const { return slot[kSlotDownloadDir]; }
+  const std::string& reverse() const { return slot[kSlotReverse]; }
+  const std::string& captureDir() const { return slot[kSlotCaptureDir]; }
+  const std::string& preambleLine() const { return slot[kSlotPreambleLine]; }
+  const std::string& bbsWaitText() const { return slot[kSlotBbsWaitText]; }
+  const std::string& reverseText() const { return slot[kSlotReverseText]; }
+  const std::string& sendWaitText() const { return slot[kSlotSendWaitText]; }
+  const std::string& titleWaitText() const { return slot[kSlotTitleWaitText]; }
+  const std::string& titleText() const { return slot[kSlotTitleText]; }
+  const std::string& uploadWaitText() const {
+    return slot[kSlotUploadWaitText];
+  }
+  const std::string& autoSelectText() const { return slot[kSlotAutoSelect]; }
+  const std::string& listTemplate() const { return slot[kSlotListTemplate]; }
   int catalogCount() const { return static_cast<int>(catalogs.size()); }
 };
 

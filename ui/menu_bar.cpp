@@ -23,15 +23,14 @@ bool ItemExists(int level, int item) {
   return false;
 }
 
-// The item under a 1-based screen column of row 1 (0 for column 1).
+// The item under a 1-based screen column of row 1 (0 for column 1): an
+// item's field for the mouse runs from its start up to the next item's
+// start, the last one to the edge of the screen.
 int ItemAtColumn(int col) {
-  if (col >= 2 && col <= 13) return 1;
-  if (col >= 14 && col <= 23) return 2;
-  if (col >= 24 && col <= 38) return 3;
-  if (col >= 39 && col <= 51) return 4;
-  if (col >= 52 && col <= 74) return 5;
-  if (col >= 75 && col <= 80) return 6;
-  return 0;
+  if (col < ItemStart(1) || col > Screen::kCols) return 0;
+  int item = 1;
+  while (item < 6 && col >= ItemStart(item + 1)) ++item;
+  return item;
 }
 
 // The item's word white on red; blanks of its field are skipped.

@@ -23,6 +23,11 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// The cells inside a frame drawn on a rectangle's edge.
+constexpr Rect Inside(const Rect& frame) {
+  return {frame.x1 + 1, frame.y1 + 1, frame.x2 - 1, frame.y2 - 1};
+}
+
 class Screen {
  public:
   static constexpr int kCols = 80;

@@ -7,6 +7,7 @@
 
 #include "ui/colours.h"
 #include "ui/keys.h"
+#include "util/version.h"
 
 namespace hauler {
 
@@ -21,10 +22,11 @@ std::string Bar(std::string_view text) {
 
 const std::array<std::string, 10>& MenuLines() {
   static const std::array<std::string, 10> lines = {
-      Bar(" Hauler 3.00, Do Dizirarove.  Initialisatie.."),
+      Bar(std::string(" Hauler ") + kVersion +
+          ", Do Dizirarove.  Initialisatie.."),
       Bar(" \xF0           FORWARD   OVERDRACHT     STARTEN"
           "                             EINDE"),
-      Bar(" Hauler 3.00, Do Dizirarove."),
+      Bar(std::string(" Hauler ") + kVersion + ", Do Dizirarove."),
       Bar(" GEGEVENS    HUIDIG    SELECTEREN"
           "                                         TERUG"),
       Bar(" FILE        COMMANDO  DOWNLOAD"
@@ -152,6 +154,12 @@ void OpenWindow(Console& con, int x1, int y1, int x2, int y2, int style,
   s.ClrScr();
 }
 
+void OpenWindow(Console& con, const Rect& frame, int style,
+                std::uint16_t colours, std::string_view title) {
+  OpenWindow(con, frame.x1, frame.y1, frame.x2, frame.y2, style, colours,
+             title);
+}
+
 void CloseWindow(Console& con) {
   auto& stack = con.windows.entries;
   if (stack.empty()) return;
@@ -201,6 +209,14 @@ void DrawBox(Console& con, int x1, int y1, int x2, int y2, int background,
   s.Window(x1 + 1, y1 + 1, x2 - 1, y2 - 1);
   s.ClrScr();
 }
+
+void DrawBox(Console& con, const Rect& frame, int background, int foreground,
+             std::string_view title) {
+  DrawBox(con, frame.x1, frame.y1, frame.x2, frame.y2, background, foreground,
+          title);
+}
+
+void WindowOn(Screen& s, const Rect& r) { s.Window(r.x1, r.y1, r.x2, r.y2); }
 
 void StatusLine(Console& con, std::string_view text) {
   Screen& s = con.screen;

@@ -55,7 +55,7 @@ struct MenuWorld : TestWorld {
         c(rcon, fs, clock, proc) {
     c.home = ctx.home;
     c.startDir = ctx.startDir;
-    c.interactive = true;
+    c.runMode = RunMode::kInteractive;
     rcon.helpFile = tree.host("HAULER/HAULER.HLP");
   }
   ~MenuWorld() {

@@ -259,9 +259,9 @@ TEST(QueuePopTest, RoundTripLeavesExactlyTheRecordsWithoutBlock) {
     p.call = "NOCALL";
     p.programType = c.type;
     p.maxBytes = c.maxBytes;
-    p.slot[3] = "PA0ME";
-    p.slot[6] = "NEE";
-    p.slot[9] = "C:\\CAP\\";
+    p.slot[kSlotMycall] = "PA0ME";
+    p.slot[kSlotReverse] = "NEE";
+    p.slot[kSlotCaptureDir] = "C:\\CAP\\";
     w.tree.write("SEND/LOG.TXT", std::string(50, 'x'));
     w.tree.writeLines("HAULER/NOCALL.EFC", c.queue);
     w.ctx.doFile.path = "C:\\KX\\NOCALL.KXD";

@@ -36,8 +36,8 @@ TEST(RunModeTest, FirstArgumentChoosesTheMode) {
     ChooseRunMode(w.ctx);
     EXPECT_EQ(w.ctx.modeArgument, c.modeArgument);
     EXPECT_EQ(w.ctx.runMode, c.mode) << c.modeArgument;
-    EXPECT_EQ(w.ctx.interactive, c.mode == RunMode::kInteractive);
-    EXPECT_EQ(w.ctx.unattended, !w.ctx.interactive);
+    EXPECT_EQ(w.ctx.interactive(), c.mode == RunMode::kInteractive);
+    EXPECT_EQ(w.ctx.unattended(), !w.ctx.interactive());
   }
 }
 
@@ -227,6 +227,10 @@ TEST(DrawLogoTest, FramedShadedBoxAtColumnsTwoToFortyFour) {
 TEST(ExitProgramTest, GivesBackScreenCursorAndDirectory) {
   for (bool interactive : {true, false}) {
     TestWorld w;
+    if (interactive)
+      w.interactive();
+    else
+      w.unattended();
     Screen& s = w.con.screen;
     for (int row = 1; row <= 25; ++row)
       for (int col = 1; col <= 80; ++col)
@@ -238,7 +242,7 @@ TEST(ExitProgramTest, GivesBackScreenCursorAndDirectory) {
     OpenWindow(w.con, 1, 1, 80, 24, 1, 0, "");
     w.fs.ChangeDir("C:\\KX");
     try {
-      ExitProgram(w.ctx, interactive);
+      ExitProgram(w.ctx);
       ADD_FAILURE() << "ExitProgram returned";
     } catch (const ExitRequest& e) {
       EXPECT_EQ(e.code, 0);

@@ -35,7 +35,8 @@ TEST(PassTotalsLine, ColumnTwoRowFifteenOfTheRightPane) {
     w.con.SetScreenLog(logDir.host("screen.log"));
     w.tree.writeLines(
         "HAULER/PD2GP.KXM",
-        LayoutA(Settings("GP", {{2, "C:\\UPLOAD\\PD2GP"}, {5, "\\"}}),
+        LayoutA(Settings("GP", {{kSlotUploadDir, "C:\\UPLOAD\\PD2GP"},
+                                {kSlotDownloadDir, "\\"}}),
                 {"\\PUB\\"}));
     w.tree.write("UPLOAD/PD2GP/A.TXT", std::string(600, 'a'));
     if (interactive) {

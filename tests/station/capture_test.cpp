@@ -67,8 +67,8 @@ const std::string kBytesFree = "     1234567 Bytes free";
 struct CaptureWorld : TestWorld {
   CaptureWorld() {
     ctx.profile.call = "NOCALL";
-    ctx.profile.slot[3] = "MYCALL";  // the addressee: no reverse call
-    ctx.profile.slot[6] = "NEE";
+    ctx.profile.slot[kSlotMycall] = "MYCALL";  // the addressee: no reverse call
+    ctx.profile.slot[kSlotReverse] = "NEE";
     proc.args = {"hauler", "C"};
     tree.writeLines("HAULER/NOCALL.KXM",
                     {"KX", "C:\\UP\\", kSep, "\\", "FILES", kSep});

@@ -39,13 +39,13 @@ struct Station {
     p.call = "NOCALL";
     p.programType = type;
     p.maxBytes = maxBytes;
-    p.slot[3] = "PA0ME";       // Mycall
-    p.slot[6] = "NEE";         // Reverse
-    p.slot[9] = "C:\\CAP\\";   // CaptureDir
-    p.slot[12] = "BBS>";       // BbsWaitText
-    p.slot[14] = "SendWait";   // SendWaitText
-    p.slot[15] = "TitleWait";  // TitleWaitText
-    p.slot[17] = "UpWait";     // UploadWaitText
+    p.slot[kSlotMycall] = "PA0ME";
+    p.slot[kSlotReverse] = "NEE";
+    p.slot[kSlotCaptureDir] = "C:\\CAP\\";
+    p.slot[kSlotBbsWaitText] = "BBS>";
+    p.slot[kSlotSendWaitText] = "SendWait";
+    p.slot[kSlotTitleWaitText] = "TitleWait";
+    p.slot[kSlotUploadWaitText] = "UpWait";
     w.tree.write("SEND/LOG.TXT", std::string(100, 'x'));
   }
   void Queue(const Lines& records) {
@@ -168,7 +168,7 @@ TEST(ConvertQueueTest, DownloadSysopRuleAndCaptureDirEqualToRemDir) {
   for (const auto& c : cases) {
     Station s(ProgramType::KX);
     s.w.ctx.profile.sysop = c.sysop;
-    s.w.ctx.profile.slot[9] = c.captureDir;
+    s.w.ctx.profile.slot[kSlotCaptureDir] = c.captureDir;
     s.Queue({"B\\FILES\\A.ZIP|0"});
     EXPECT_EQ(s.Run(), Join(c.block, Closing(ProgramType::KX)));
   }

@@ -19,12 +19,12 @@ Lines RunDownload(TestWorld& w, ProgramType type, bool sysop,
   p.call = "NOCALL";
   p.programType = type;
   p.sysop = sysop;
-  p.slot[3] = "PA0ME";      // Mycall
-  p.slot[6] = "NEE";        // Reverse
-  p.slot[9] = "C:\\REM\\";  // CaptureDir
-  p.slot[12] = "BBS>";
-  p.slot[14] = "SW>";
-  p.slot[15] = "TW>";
+  p.slot[kSlotMycall] = "PA0ME";
+  p.slot[kSlotReverse] = "NEE";
+  p.slot[kSlotCaptureDir] = "C:\\REM\\";
+  p.slot[kSlotBbsWaitText] = "BBS>";
+  p.slot[kSlotSendWaitText] = "SW>";
+  p.slot[kSlotTitleWaitText] = "TW>";
   w.tree.writeLines("HAULER/NOCALL.EFC", {record});
   w.ctx.doFile.path = "C:\\KX\\NOCALL.KXD";
   w.ctx.doFile.out = AtomicFile(w.fs, w.ctx.doFile.path, "C:\\KX\\TEST.KD$");

@@ -14,10 +14,10 @@ using testing::TestWorld;
 
 TEST(MessageAddresseeTest, ReverseCallOrMycall) {
   TestWorld w;
-  w.ctx.profile.slot[3] = "PA3XYZ";
-  w.ctx.profile.slot[6] = "NEE";
+  w.ctx.profile.slot[kSlotMycall] = "PA3XYZ";
+  w.ctx.profile.slot[kSlotReverse] = "NEE";
   EXPECT_EQ(MessageAddressee(w.ctx), "PA3XYZ");
-  w.ctx.profile.slot[6] = "PD1REV";
+  w.ctx.profile.slot[kSlotReverse] = "PD1REV";
   EXPECT_EQ(MessageAddressee(w.ctx), "PD1REV");
 }
 

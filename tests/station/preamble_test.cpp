@@ -39,16 +39,20 @@ TEST(WritePreambleTest, KxAndGp) {
   };
   const Lines head = {"!PA3XYZ", "PD0ABC", "", "!!2"};
   const Case cases[] = {
-      {"KX", {{4, "JA"}, {11, "NEE"}}, with(head, sysop)},
       {"KX",
-       {{4, "JA"}, {11, "Connect via PI8ZAA"}},
+       {{kSlotSysop, "JA"}, {kSlotPreambleLine, "NEE"}},
+       with(head, sysop)},
+      {"KX",
+       {{kSlotSysop, "JA"}, {kSlotPreambleLine, "Connect via PI8ZAA"}},
        with(with(head, {"Connect via PI8ZAA"}), sysop)},
-      {"KX", {{4, "NEE"}, {11, "nee"}}, head},
-      {"KX", {{4, "NEE"}, {11, "nee "}}, with(head, {"nee "})},
+      {"KX", {{kSlotSysop, "NEE"}, {kSlotPreambleLine, "nee"}}, head},
+      {"KX",
+       {{kSlotSysop, "NEE"}, {kSlotPreambleLine, "nee "}},
+       with(head, {"nee "})},
       // Reverse does not touch a KX or GP preamble.
-      {"KX", {{6, "PD1REV"}}, head},
-      {"GP", {{4, "JA"}, {6, "PD1REV"}}, head},
-      {"GP", {{11, "Hallo GP"}}, with(head, {"Hallo GP"})},
+      {"KX", {{kSlotReverse, "PD1REV"}}, head},
+      {"GP", {{kSlotSysop, "JA"}, {kSlotReverse, "PD1REV"}}, head},
+      {"GP", {{kSlotPreambleLine, "Hallo GP"}}, with(head, {"Hallo GP"})},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Preamble(c.type, c.over), c.expected)
@@ -59,9 +63,11 @@ TEST(WritePreambleTest, KxAndGp) {
 TEST(WritePreambleTest, Qzbox) {
   const std::string cap = "!!2C:\\KX\\CAPTURE\\PD0ABC.CAP";
   // Sysop and PreambleLine play no part for a mailbox.
-  EXPECT_EQ(Preamble("QZBOX", {{4, "JA"}, {11, "Hallo"}}),
-            (Lines{"!PA3XYZ", "PD0ABC", "PA3XYZ de QZBOX>", cap, "!!2"}));
-  EXPECT_EQ(Preamble("QZBOX", {{6, "pd1rev"}, {13, "Reverse? "}}),
+  EXPECT_EQ(
+      Preamble("QZBOX", {{kSlotSysop, "JA"}, {kSlotPreambleLine, "Hallo"}}),
+      (Lines{"!PA3XYZ", "PD0ABC", "PA3XYZ de QZBOX>", cap, "!!2"}));
+  EXPECT_EQ(Preamble("QZBOX", {{kSlotReverse, "pd1rev"},
+                               {kSlotReverseText, "Reverse? "}}),
             (Lines{"!PA3XYZ", "PD0ABC", "PA3XYZ de QZBOX>", "!!MReverse? ",
                    "!!N3", cap, "RM", "KM", cap, "!!2"}));
 }
@@ -70,8 +76,8 @@ TEST(WritePreambleTest, BindsTheDoFileWhenTheCallerDidNot) {
   TestWorld w;
   w.ctx.profile.call = "PD0ABC";
   w.ctx.profile.programType = ProgramType::GP;
-  w.ctx.profile.slot[3] = "PA3XYZ";
-  w.ctx.profile.slot[11] = "NEE";
+  w.ctx.profile.slot[kSlotMycall] = "PA3XYZ";
+  w.ctx.profile.slot[kSlotPreambleLine] = "NEE";
   WritePreamble(w.ctx);
   w.ctx.doFile.out.Commit();
   EXPECT_EQ(w.ctx.doFile.path, "C:\\KX\\PD0ABC.KXD");

@@ -150,7 +150,8 @@ TEST(ProfileFileShapes, NumbersWithSignsAndHex) {
     SCOPED_TRACE(c.text);
     TestWorld w;
     w.tree.writeLines("HAULER/PD0ABC.KXM",
-                      Settings("KX", {{8, c.text}, {10, c.text}}));
+                      Settings("KX", {{kSlotCatalogDays, c.text},
+                                      {kSlotFwdInterval, c.text}}));
     LoadStationProfile(w.ctx, "C:\\HAULER\\PD0ABC.KXM");
     EXPECT_EQ(w.ctx.profile.catalogDays, c.catalogDays);
     EXPECT_EQ(w.ctx.profile.fwdInterval, c.fwdInterval);

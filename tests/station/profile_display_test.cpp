@@ -37,11 +37,11 @@ std::vector<std::string> Panel(TestWorld& w, const std::string& type,
 TEST(ShowStationProfileTest, KxPanel) {
   TestWorld w({}, {2026, 3, 5}, 10);
   auto rows = Panel(w, "kx",
-                    {{2, "c:\\hamradio\\uploads\\pd0abc"},
-                     {4, "ja"},
-                     {6, "pd1rev"},
-                     {10, "3"},
-                     {19, "25000"}},
+                    {{kSlotUploadDir, "c:\\hamradio\\uploads\\pd0abc"},
+                     {kSlotSysop, "ja"},
+                     {kSlotReverse, "pd1rev"},
+                     {kSlotFwdInterval, "3"},
+                     {kSlotMaxBytes, "25000"}},
                     {"\\A\\", "\\B\\"});
   EXPECT_EQ(rows, (std::vector<std::string>{
                       "",
@@ -67,7 +67,10 @@ TEST(ShowStationProfileTest, KxPanel) {
 
 TEST(ShowStationProfileTest, GpPanelLeavesOutCaptureSysopAndReverse) {
   TestWorld w;
-  auto rows = Panel(w, "GP", {{4, "JA"}, {5, "\\"}, {2, "C:\\UP"}});
+  auto rows = Panel(w, "GP",
+                    {{kSlotSysop, "JA"},
+                     {kSlotDownloadDir, "\\"},
+                     {kSlotUploadDir, "C:\\UP"}});
   EXPECT_EQ(rows, (std::vector<std::string>{
                       "",
                       " PD0ABC.KXM is ingeladen.",
@@ -84,7 +87,7 @@ TEST(ShowStationProfileTest, GpPanelLeavesOutCaptureSysopAndReverse) {
 
 TEST(ShowStationProfileTest, QzboxPanelHasNoDownloadDir) {
   TestWorld w;
-  auto rows = Panel(w, "QZBOX", {{6, "nee"}}, {"L >"});
+  auto rows = Panel(w, "QZBOX", {{kSlotReverse, "nee"}}, {"L >"});
   EXPECT_EQ(rows, (std::vector<std::string>{
                       "",
                       " PD0ABC.KXM is ingeladen.",
@@ -121,7 +124,7 @@ TEST(ShowStationProfileTest, NextForwardingHourFollowsTheSchedulerFile) {
   for (const auto& [interval, shown] : cases) {
     for (std::size_t i = 0; i < std::size(hours); ++i) {
       TestWorld w({}, {2026, 3, 5}, hours[i]);
-      Panel(w, "KX", {{10, "3"}});
+      Panel(w, "KX", {{kSlotFwdInterval, "3"}});
       // Set after loading: the loader makes every interval below 3 a 3.
       w.ctx.profile.fwdInterval = static_cast<std::int16_t>(interval);
       w.con.screen.ClrScr();

@@ -26,18 +26,18 @@ void Load(TestWorld& w, const std::string& fileName,
 TEST(LoadStationProfileTest, LayoutANormalisesAndDerives) {
   TestWorld w;
   Load(w, "PD0ABC.KXM",
-       LayoutA(Settings("kx", {{2, "c:\\up load\\pd0abc"},
-                               {3, "pa3xyz"},
-                               {4, "ja"},
-                               {5, "data"},
-                               {6, "pd0abcdefgh"},
-                               {8, "7"},
-                               {9, "c:\\kx\\cap"},
-                               {10, "12"},
-                               {11, "Forward Preamble  "},
-                               {18, "Ja"},
-                               {19, "250 000"},
-                               {20, "@@   %   +"}}),
+       LayoutA(Settings("kx", {{kSlotUploadDir, "c:\\up load\\pd0abc"},
+                               {kSlotMycall, "pa3xyz"},
+                               {kSlotSysop, "ja"},
+                               {kSlotDownloadDir, "data"},
+                               {kSlotReverse, "pd0abcdefgh"},
+                               {kSlotCatalogDays, "7"},
+                               {kSlotCaptureDir, "c:\\kx\\cap"},
+                               {kSlotFwdInterval, "12"},
+                               {kSlotPreambleLine, "Forward Preamble  "},
+                               {kSlotAutoSelect, "Ja"},
+                               {kSlotMaxBytes, "250 000"},
+                               {kSlotListTemplate, "@@   %   +"}}),
                {"\\FILES\\", "\\"}));
   const StationProfile& p = w.ctx.profile;
   EXPECT_EQ(p.call, "PD0ABC");
@@ -66,7 +66,8 @@ TEST(LoadStationProfileTest, LayoutANormalisesAndDerives) {
 TEST(LoadStationProfileTest, LayoutBTakesTheClosingSeparatorAsTemplate) {
   TestWorld w;
   Load(w, "QZ.KXM",
-       LayoutB(Settings("QZBOX", {{20, "@ % +"}}), {"L >", "LB\\"}));
+       LayoutB(Settings("QZBOX", {{kSlotListTemplate, "@ % +"}}),
+               {"L >", "LB\\"}));
   const StationProfile& p = w.ctx.profile;
   EXPECT_EQ(p.programType, ProgramType::QZBOX);
   EXPECT_EQ(p.listTemplate(), testing::kSeparator);
@@ -116,7 +117,7 @@ TEST(IsProfileSeparatorTest, BothFormsAfterLeadingBlanks) {
 }
 
 TEST(LoadStationProfileTest, CommentsAndBlankLinesAnywhere) {
-  auto s = Settings("KX", {{3, "pa3xyz"}});
+  auto s = Settings("KX", {{kSlotMycall, "pa3xyz"}});
   std::vector<std::string> lines = {"# profile of PD0ABC", "", "   "};
   for (std::size_t i = 0; i < s.size(); ++i) {
     lines.push_back("  " + s[i]);  // leading blanks are dropped
@@ -145,26 +146,27 @@ TEST(LoadStationProfileTest, SettingsFieldsTable) {
   };
   // Defaults of Settings(): fwd 0, days 0, max 0, sysop NEE, \INCOMING\.
   const Case cases[] = {
-      {10, "1", 3, 0, 0, false, "\\INCOMING\\"},
-      {10, "-5", 3, 0, 0, false, "\\INCOMING\\"},
-      {10, "0", 0, 0, 0, false, "\\INCOMING\\"},
-      {10, "vaak", 0, 0, 0, false, "\\INCOMING\\"},
-      {10, "6 ", 0, 0, 0, false, "\\INCOMING\\"},
-      {10, "12", 12, 0, 0, false, "\\INCOMING\\"},
-      {10, "40000", 0, 0, 0, false, "\\INCOMING\\"},  // outside 16 bits
-      {10, "-40000", 0, 0, 0, false, "\\INCOMING\\"},
-      {8, "32767", 0, 32767, 0, false, "\\INCOMING\\"},
-      {8, "32768", 0, 0, 0, false, "\\INCOMING\\"},
-      {19, "250 000", 0, 0, 250000, false, "\\INCOMING\\"},
-      {19, "veel", 0, 0, 0, false, "\\INCOMING\\"},
-      {19, "2147483648", 0, 0, 0, false, "\\INCOMING\\"},
-      {4, "JA", 0, 0, 0, true, "\\INCOMING\\"},
-      {4, "jA", 0, 0, 0, true, "\\INCOMING\\"},
-      {4, "J", 0, 0, 0, false, "\\INCOMING\\"},
-      {4, "JAWEL", 0, 0, 0, false, "\\INCOMING\\"},
-      {5, "\\", 0, 0, 0, false, ""},
-      {5, "data", 0, 0, 0, false, "DATA\\"},
-      {5, "\\pub lic\\", 0, 0, 0, false, "\\PUBLIC\\"},
+      {kSlotFwdInterval, "1", 3, 0, 0, false, "\\INCOMING\\"},
+      {kSlotFwdInterval, "-5", 3, 0, 0, false, "\\INCOMING\\"},
+      {kSlotFwdInterval, "0", 0, 0, 0, false, "\\INCOMING\\"},
+      {kSlotFwdInterval, "vaak", 0, 0, 0, false, "\\INCOMING\\"},
+      {kSlotFwdInterval, "6 ", 0, 0, 0, false, "\\INCOMING\\"},
+      {kSlotFwdInterval, "12", 12, 0, 0, false, "\\INCOMING\\"},
+      {kSlotFwdInterval, "40000", 0, 0, 0, false,
+       "\\INCOMING\\"},  // outside 16 bits
+      {kSlotFwdInterval, "-40000", 0, 0, 0, false, "\\INCOMING\\"},
+      {kSlotCatalogDays, "32767", 0, 32767, 0, false, "\\INCOMING\\"},
+      {kSlotCatalogDays, "32768", 0, 0, 0, false, "\\INCOMING\\"},
+      {kSlotMaxBytes, "250 000", 0, 0, 250000, false, "\\INCOMING\\"},
+      {kSlotMaxBytes, "veel", 0, 0, 0, false, "\\INCOMING\\"},
+      {kSlotMaxBytes, "2147483648", 0, 0, 0, false, "\\INCOMING\\"},
+      {kSlotSysop, "JA", 0, 0, 0, true, "\\INCOMING\\"},
+      {kSlotSysop, "jA", 0, 0, 0, true, "\\INCOMING\\"},
+      {kSlotSysop, "J", 0, 0, 0, false, "\\INCOMING\\"},
+      {kSlotSysop, "JAWEL", 0, 0, 0, false, "\\INCOMING\\"},
+      {kSlotDownloadDir, "\\", 0, 0, 0, false, ""},
+      {kSlotDownloadDir, "data", 0, 0, 0, false, "DATA\\"},
+      {kSlotDownloadDir, "\\pub lic\\", 0, 0, 0, false, "\\PUBLIC\\"},
   };
   for (const auto& c : cases) {
     TestWorld w;
@@ -193,7 +195,8 @@ TEST(LoadStationProfileTest, CatalogueOfKxAndGp) {
             (std::vector<std::string>{"", "", "C:", "\\HAM", "\\FILES",
                                       "\\FILES\\UPLOAD"}));
   // With sysop rights "\\" keeps its root.
-  Load(w, "C.KXM", LayoutA(Settings("KX", {{4, "JA"}}), {"\\\\", "\\A\\"}));
+  Load(w, "C.KXM",
+       LayoutA(Settings("KX", {{kSlotSysop, "JA"}}), {"\\\\", "\\A\\"}));
   EXPECT_EQ(w.ctx.profile.catalogs, (std::vector<std::string>{"\\", "\\A"}));
 }
 
@@ -203,7 +206,8 @@ TEST(LoadStationProfileTest, CatalogueKeepsAtMostHundredEntriesOf75) {
   cats[0] = "L " + std::string(90, 'x');
   TestWorld w;
   Load(w, "QZ.KXM",
-       LayoutA(Settings("QZBOX", {{16, std::string(80, 't')}}), cats));
+       LayoutA(Settings("QZBOX", {{kSlotTitleText, std::string(80, 't')}}),
+               cats));
   const StationProfile& p = w.ctx.profile;
   ASSERT_EQ(p.catalogCount(), 100);
   EXPECT_EQ(p.catalogs[0].size(), 75u);
@@ -228,9 +232,9 @@ TEST(LoadStationProfileTest, CallFromTheFileName) {
 
 TEST(LoadStationProfileTest, ReverseCallSurvivesAProfileWithoutReverse) {
   TestWorld w;
-  Load(w, "A.KXM", LayoutA(Settings("KX", {{6, "pd1rev"}}), {}));
+  Load(w, "A.KXM", LayoutA(Settings("KX", {{kSlotReverse, "pd1rev"}}), {}));
   EXPECT_EQ(w.ctx.profile.reverseCall, "PD1REV");
-  Load(w, "B.KXM", LayoutA(Settings("KX", {{6, "nee"}}), {}));
+  Load(w, "B.KXM", LayoutA(Settings("KX", {{kSlotReverse, "nee"}}), {}));
   EXPECT_FALSE(w.ctx.profile.reverseOn);
   EXPECT_EQ(w.ctx.profile.reverseCall, "PD1REV");
   EXPECT_EQ(w.ctx.profile.call, "B");

@@ -25,13 +25,13 @@ Lines Cat(std::initializer_list<Lines> parts) {
 // the scheduler file.
 void Pass(TestWorld& w,
           const std::vector<std::pair<std::string, int>>& stations) {
-  UpdateSchedulerFile(w.ctx, 0);
+  UpdateSchedulerFile(w.ctx, SchedulerMode::kStart);
   for (const auto& [call, interval] : stations) {
     w.ctx.profile.call = call;
     w.ctx.profile.fwdInterval = static_cast<std::int16_t>(interval);
-    UpdateSchedulerFile(w.ctx, 1);
+    UpdateSchedulerFile(w.ctx, SchedulerMode::kAddStation);
   }
-  UpdateSchedulerFile(w.ctx, 2);
+  UpdateSchedulerFile(w.ctx, SchedulerMode::kFinish);
 }
 
 TEST(UpdateSchedulerFileTest, ForwardingHours) {
@@ -154,10 +154,10 @@ TEST(UpdateSchedulerFileTest, AnInterruptedPassLeavesAtKxAsItWas) {
   w.unattended();
   w.tree.writeLines("KX/AT.KX", {"07:30:*!!C:\\TOOLS\\BACKUP.BAT"});
   const std::string before = w.tree.read("KX/AT.KX");
-  UpdateSchedulerFile(w.ctx, 0);
+  UpdateSchedulerFile(w.ctx, SchedulerMode::kStart);
   w.ctx.profile.call = "PD0ABC";
   w.ctx.profile.fwdInterval = 3;
-  UpdateSchedulerFile(w.ctx, 1);
+  UpdateSchedulerFile(w.ctx, SchedulerMode::kAddStation);
   EXPECT_EQ(w.tree.read("KX/AT.KX"), before);
   EXPECT_TRUE(w.tree.exists("KX/AT.$$$"));
   // The next pass starts AT.$$$ afresh.
@@ -171,12 +171,12 @@ TEST(UpdateSchedulerFileTest, AnInterruptedPassLeavesAtKxAsItWas) {
 TEST(UpdateSchedulerFileTest, InteractiveStatusLines) {
   TestWorld w;
   w.interactive();
-  UpdateSchedulerFile(w.ctx, 0);
+  UpdateSchedulerFile(w.ctx, SchedulerMode::kStart);
   EXPECT_NE(w.con.screen.RowText(25).find("AT.KX ==> Aanmaken en Herschrijven"),
             std::string::npos);
   w.ctx.profile.call = "PD0ABC";
   w.ctx.profile.fwdInterval = 3;
-  UpdateSchedulerFile(w.ctx, 1);
+  UpdateSchedulerFile(w.ctx, SchedulerMode::kAddStation);
   EXPECT_NE(w.con.screen.RowText(25).find("AT.KX ==> Updaten met Tijdgegevens"),
             std::string::npos);
 }

@@ -32,9 +32,9 @@ struct Station {
     StationProfile& p = w.ctx.profile;
     p.call = "NOCALL";
     p.programType = type;
-    p.slot[3] = "PA0ME";
-    p.slot[9] = "C:\\CAP\\";
-    p.slot[12] = "BBS>";
+    p.slot[kSlotMycall] = "PA0ME";
+    p.slot[kSlotCaptureDir] = "C:\\CAP\\";
+    p.slot[kSlotBbsWaitText] = "BBS>";
   }
   Lines Run() {
     w.ctx.doFile.path = "C:\\KX\\NOCALL.KXD";
@@ -103,8 +103,8 @@ Lines CaptureDirList(const Lines& saveFile) {
   TestWorld w;
   w.unattended();
   w.ctx.profile.call = "NOCALL";
-  w.ctx.profile.slot[3] = "MYCALL";
-  w.ctx.profile.slot[6] = "NEE";
+  w.ctx.profile.slot[kSlotMycall] = "MYCALL";
+  w.ctx.profile.slot[kSlotReverse] = "NEE";
   w.proc.args = {"hauler", "C"};
   const std::string sep(8, '\xCD');
   w.tree.writeLines("HAULER/NOCALL.KXM",

@@ -30,7 +30,8 @@ Lines Block(const std::string& type, std::map<int, std::string> over,
 }
 
 TEST(WriteUploadBlockTest, KxAndGpSendAndDelete) {
-  const std::map<int, std::string> up = {{2, "C:\\UP"}, {17, "Klaar?"}};
+  const std::map<int, std::string> up = {{kSlotUploadDir, "C:\\UP"},
+                                         {kSlotUploadWaitText, "Klaar?"}};
   auto withDir = [&](const std::string& dir) {
     auto o = up;
     o[5] = dir;
@@ -52,11 +53,11 @@ TEST(WriteUploadBlockTest, KxAndGpSendAndDelete) {
 }
 
 TEST(WriteUploadBlockTest, QzboxSendsAMessageToTheBaseName) {
-  const std::map<int, std::string> o = {{2, "C:\\UP"},
-                                        {12, "de QZ>"},
-                                        {14, "Send>"},
-                                        {15, "Title>"},
-                                        {16, "Bestand "}};
+  const std::map<int, std::string> o = {{kSlotUploadDir, "C:\\UP"},
+                                        {kSlotBbsWaitText, "de QZ>"},
+                                        {kSlotSendWaitText, "Send>"},
+                                        {kSlotTitleWaitText, "Title>"},
+                                        {kSlotTitleText, "Bestand "}};
   EXPECT_EQ(Block("QZBOX", o, "NOCALL.TXT"),
             (Lines{"!!1Send>", "SP NOCALL", "!!1Title>", "Bestand (NOCALL.TXT)",
                    "!!1de QZ>", "!!?C:\\UP\\NOCALL.TXT \\Z\\r"}));
@@ -84,7 +85,7 @@ TEST(WriteUploadBlockTest, EmptyTitleTextStartsWithTheBracket) {
   TestWorld w;
   w.ctx.profile.call = "PD0ABC";
   w.ctx.profile.programType = ProgramType::QZBOX;
-  w.ctx.profile.slot[2] = "C:\\UP\\";
+  w.ctx.profile.slot[kSlotUploadDir] = "C:\\UP\\";
   w.ctx.doFile.path = "C:\\KX\\PD0ABC.KXD";
   w.ctx.doFile.out = AtomicFile(w.fs, w.ctx.doFile.path, "C:\\KX\\TEST.KD$");
   w.ctx.currentUpload = DirEntry{"X.TXT", 1, kAttrArchive};

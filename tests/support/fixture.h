@@ -88,16 +88,8 @@ struct TestWorld {
     return static_cast<HeadlessBackend&>(con.backend());
   }
   // Run as check mode (unattended) or interactive.
-  void unattended() {
-    ctx.interactive = false;
-    ctx.unattended = true;
-    ctx.runMode = RunMode::kCheck;
-  }
-  void interactive() {
-    ctx.interactive = true;
-    ctx.unattended = false;
-    ctx.runMode = RunMode::kInteractive;
-  }
+  void unattended() { ctx.runMode = RunMode::kCheck; }
+  void interactive() { ctx.runMode = RunMode::kInteractive; }
   // Lines of a DOS text file, without their CR LF.
   std::vector<std::string> lines(const std::string& rel) const {
     std::vector<std::string> out;
