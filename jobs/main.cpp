@@ -113,8 +113,6 @@ int main(int argc, char** argv) {
   SystemClock clock;
   Console con(std::make_unique<HeadlessBackend>(std::vector<ScriptToken>{}));
   Context ctx(con, fs, clock, proc);
-  ctx.interactive = false;
-  ctx.unattended = true;
   ctx.runMode = RunMode::kCheck;
   ctx.startDir = fs.CurrentDir();
 
