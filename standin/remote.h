@@ -53,7 +53,7 @@ StationSettings LoadStationSettings(const hauler::DosFs& fs,
                                     const std::string& call);
 
 // One listing line of a file or directory in layout A, B or C (see
-// docs/KXSIM.md). The date and time are made from the name, so a file keeps
+// the README, section kxsim). The date and time are made from the name, so a file keeps
 // the same line as long as its size stays the same.
 std::string ListingEntry(char layout, const std::string& name, long long size,
                          bool directory);
