@@ -10,6 +10,7 @@
 
 #include "catalogue/dirlist.h"
 #include "catalogue/messages.h"
+#include "profiles/pass_log.h"
 #include "profiles/pass_shared.h"
 #include "ui/windows.h"
 #include "util/text.h"
@@ -140,6 +141,7 @@ struct Capture {
       return;
     }
     ++newCount;
+    LogStationEvent(ctx, "new file " + EntryPath(candidate));
     screen().Write("  ");
     screen().WriteLn(newEcho);
     saveRow = screen().WhereY();

@@ -7,6 +7,7 @@
 #include "core/drivers.h"
 #include "dofile/convert.h"
 #include "dofile/dofile.h"
+#include "profiles/pass_log.h"
 #include "profiles/pass_shared.h"
 #include "profiles/profile.h"
 #include "profiles/station_files.h"
@@ -31,7 +32,7 @@ void UploadWalk(Context& ctx) {
     c.files += 1;
     c.bytes += e.size;
     LogLine(ctx, e.name, e.size);  // grey when over the limit
-    if (UploadFits(ctx)) {
+    if (FitsByteLimit(ctx)) {
       ctx.currentUpload = e;
       WriteUploadBlock(ctx);
     } else {
@@ -68,9 +69,12 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
   ShowStationProfile(ctx);
 
   UploadWalk(ctx);
+  PassCounters& c = ctx.pass;
+  if (c.files > 0)
+    LogStationEvent(ctx, "uploads " + IntToText(c.files) + " files " +
+                             IntToText(c.bytes) + " bytes");
   ConvertQueue(ctx);
 
-  PassCounters& c = ctx.pass;
   c.actions += c.files;
   if (c.actions == 0) {
     // In the right pane, also when the queue conversion left the status

@@ -112,12 +112,10 @@ void PlanWeighs(Context& ctx, std::int64_t size) {
   PlanItem* item = Current(ctx);
   if (!item) return;
   item->size = size;
-  const std::int64_t limit = ctx.profile.maxBytes;
-  if (limit == 0) return;
   // A send may reach the limit; an upload, a read or a download stays below.
   const bool send = item->source != PlanSource::kUpload &&
                     !item->line.empty() && item->line[0] == 'C';
-  item->room = (send ? limit : limit - 1) - ctx.pass.bytes;
+  item->room = ByteLimitRoom(ctx, send);
 }
 
 void PlanUndoes(Context& ctx) {
@@ -196,7 +194,7 @@ Plan PlanTurn(Context& ctx) {
     c.bytes += e.size;
     LogLine(ctx, e.name, e.size);
     item.reason = PlanReason::kNone;
-    if (UploadFits(ctx)) {
+    if (FitsByteLimit(ctx)) {
       item.verdict = PlanVerdict::kGoes;
       ctx.currentUpload = e;
       WriteUploadBlock(ctx);

@@ -1,5 +1,5 @@
-// The transfer panes and their log line, the message addressee and the
-// catalogue due test with the day file <CALL>.DAY.
+// The transfer panes and their log line, the message addressee, the
+// catalogue due test with the day file <CALL>.DAY, and the byte limit.
 #include "profiles/pass_shared.h"
 
 #include "profiles/station_files.h"
@@ -10,8 +10,7 @@ namespace hauler {
 
 void LogLine(Context& ctx, std::string_view text, std::int64_t value) {
   Screen& s = ctx.con.screen;
-  const std::int64_t limit = ctx.profile.maxBytes;
-  const bool over = ctx.pass.bytes >= limit && limit != 0;
+  const bool over = !FitsByteLimit(ctx);
   ctx.rightPane = {s.WhereX(), s.WhereY()};
   s.Window(4, 8, 26, 22);
   s.GotoXY(ctx.leftPane.x, ctx.leftPane.y);
@@ -92,9 +91,16 @@ bool CatalogDue(Context& ctx) {
   return due;
 }
 
-bool UploadFits(const Context& ctx) {
+bool FitsByteLimit(const Context& ctx, bool mayReach) {
   const std::int64_t limit = ctx.profile.maxBytes;
-  return ctx.pass.bytes < limit || limit == 0;
+  if (limit == 0) return true;
+  return mayReach ? ctx.pass.bytes <= limit : ctx.pass.bytes < limit;
+}
+
+std::int64_t ByteLimitRoom(const Context& ctx, bool mayReach) {
+  const std::int64_t limit = ctx.profile.maxBytes;
+  if (limit == 0) return -1;
+  return (mayReach ? limit : limit - 1) - ctx.pass.bytes;
 }
 
 }  // namespace hauler

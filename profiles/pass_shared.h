@@ -1,6 +1,6 @@
 // What the forwarding pass shares with the queue conversion and capture
-// processing: the transfer panes, their log line, the message addressee and
-// the catalogue due test.
+// processing: the transfer panes, their log line, the message addressee,
+// the catalogue due test and the byte limit.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +29,14 @@ bool CatalogDue(Context& ctx);
 bool CatalogDueOn(const StationProfile& p, std::string_view dayLine,
                   Date today);
 
-// The upload walk's byte limit test, after the file has been added to the
-// counters: strict, a file that brings the total to exactly MaxBytes stays
-// behind; MaxBytes 0 is no limit.
-bool UploadFits(const Context& ctx);
+// The byte limit, tested after an upload or a job has been added to the
+// counters. An upload, a read or a download must stay below MaxBytes (one
+// that brings the total to exactly MaxBytes stays behind); a send may
+// reach it (mayReach). MaxBytes 0 is no limit.
+bool FitsByteLimit(const Context& ctx, bool mayReach = false);
+
+// How many bytes an item may weigh and still fit, with the counters as they
+// stand before it is added; -1 when there is no limit.
+std::int64_t ByteLimitRoom(const Context& ctx, bool mayReach);
 
 }  // namespace hauler
