@@ -44,15 +44,9 @@ std::string Sample(std::string_view line,
 }
 
 // Optional leading blanks, an optional sign, one or more digits, nothing
-// else.
+// else (a sample of at most five columns is always within range).
 bool IsWholeNumber(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  if (i == s.size()) return false;
-  for (; i < s.size(); ++i)
-    if (s[i] < '0' || s[i] > '9') return false;
-  return true;
+  return ReadNumber(s, kDecimal).has_value();
 }
 
 // A file entry of layout A or B (or the second column of B): the digit

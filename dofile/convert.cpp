@@ -20,19 +20,6 @@ namespace hauler {
 
 namespace {
 
-// A text the number reader reads as a number (an empty text is none).
-bool IsNumberText(std::string_view t) {
-  if (TextToNumber(t) != 0) return true;
-  std::size_t i = 0;
-  while (i < t.size() && t[i] == ' ') ++i;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  if (i < t.size() && t[i] == '$') ++i;
-  if (i == t.size()) return false;
-  for (; i < t.size(); ++i)
-    if (t[i] != '0') return false;
-  return true;
-}
-
 bool IsBlankLine(std::string_view line) {
   for (char c : line)
     if (c != ' ') return false;
@@ -71,7 +58,7 @@ bool ReadMessageList(Context& ctx, const StationFiles& files,
   for (const std::string& line :
        ctx.fs.ReadLines(files.messageList, kMaxText)) {
     const std::string number = StripSpaces(ListField(line, p.numberColumn));
-    if (!IsNumberText(number)) continue;  // headers and other text
+    if (!ReadNumber(number)) continue;  // headers and other text
     if (StripSpaces(UpperText(ListField(line, p.callColumn))) == p.mycall())
       continue;
     records.push_back(
@@ -151,7 +138,7 @@ bool WeighJob(Context& ctx, const std::string& line, std::string_view name,
 
 void ReadJob(Context& ctx, const std::string& line, const QueueRecord& r,
              Rewrite& rw) {
-  if (!IsNumberText(r.second)) {  // an invalid read record
+  if (!ReadNumber(r.second)) {  // an invalid read record
     LogRemoved(ctx, line, "invalid size");
     return;
   }
