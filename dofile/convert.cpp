@@ -121,7 +121,8 @@ bool WeighJob(Context& ctx, const std::string& line, std::string_view name,
   PlanUndoes(ctx);
   c.files -= 1;
   c.bytes -= size;
-  if (removable && size > ctx.profile.maxBytes) {
+  // Larger than the limit on its own: even a send could not reach it.
+  if (removable && !WithinByteLimit(ctx.profile.maxBytes, size, true)) {
     SendSystemMessage(ctx,
                       text.head + IntToText(size) +
                           " Bytes, het limiet staat ingesteld op" +

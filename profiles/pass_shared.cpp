@@ -91,10 +91,13 @@ bool CatalogDue(Context& ctx) {
   return due;
 }
 
-bool FitsByteLimit(const Context& ctx, bool mayReach) {
-  const std::int64_t limit = ctx.profile.maxBytes;
+bool WithinByteLimit(std::int64_t limit, std::int64_t total, bool mayReach) {
   if (limit == 0) return true;
-  return mayReach ? ctx.pass.bytes <= limit : ctx.pass.bytes < limit;
+  return mayReach ? total <= limit : total < limit;
+}
+
+bool FitsByteLimit(const Context& ctx, bool mayReach) {
+  return WithinByteLimit(ctx.profile.maxBytes, ctx.pass.bytes, mayReach);
 }
 
 std::int64_t ByteLimitRoom(const Context& ctx, bool mayReach) {

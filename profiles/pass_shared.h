@@ -29,10 +29,13 @@ bool CatalogDue(Context& ctx);
 bool CatalogDueOn(const StationProfile& p, std::string_view dayLine,
                   Date today);
 
-// The byte limit, tested after an upload or a job has been added to the
-// counters. An upload, a read or a download must stay below MaxBytes (one
-// that brings the total to exactly MaxBytes stays behind); a send may
-// reach it (mayReach). MaxBytes 0 is no limit.
+// The byte limit rule: a total of an upload, a read or a download must
+// stay below the limit (one that brings the total to exactly the limit
+// stays behind); a send may reach it (mayReach). A limit of 0 is none.
+bool WithinByteLimit(std::int64_t limit, std::int64_t total, bool mayReach);
+
+// The rule for the pass's bytes, tested after an upload or a job has been
+// added to the counters.
 bool FitsByteLimit(const Context& ctx, bool mayReach = false);
 
 // How many bytes an item may weigh and still fit, with the counters as they
