@@ -10,6 +10,7 @@
 
 #include "catalogue/dirlist.h"
 #include "catalogue/messages.h"
+#include "profiles/pass_log.h"
 #include "profiles/pass_shared.h"
 #include "ui/colours.h"
 #include "ui/windows.h"
@@ -44,15 +45,9 @@ std::string Sample(std::string_view line,
 }
 
 // Optional leading blanks, an optional sign, one or more digits, nothing
-// else.
+// else (a sample of at most five columns is always within range).
 bool IsWholeNumber(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  if (i == s.size()) return false;
-  for (; i < s.size(); ++i)
-    if (s[i] < '0' || s[i] > '9') return false;
-  return true;
+  return ReadNumber(s, kDecimal).has_value();
 }
 
 // A file entry of layout A or B (or the second column of B): the digit
@@ -141,6 +136,7 @@ struct Capture {
       return;
     }
     ++newCount;
+    LogStationEvent(ctx, "new file " + EntryPath(candidate));
     screen().Write("  ");
     screen().WriteLn(newEcho);
     saveRow = screen().WhereY();

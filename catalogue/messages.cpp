@@ -8,6 +8,7 @@
 
 #include "dofile/plan.h"
 #include "platform/atomic_file.h"
+#include "profiles/pass_log.h"
 #include "profiles/profile.h"
 #include "profiles/station_files.h"
 #include "util/text.h"
@@ -56,7 +57,10 @@ void SendSystemMessage(Context& ctx, std::string_view text,
       throw IoError(kDosAccessDenied, name, "cannot create " + name);
     AtomicFile w(ctx.fs, name, MessageTempOf(base));
     w.Write(body);
-    if (w.CommitNew()) return;
+    if (w.CommitNew()) {
+      LogStationEvent(ctx, "message filed " + name);
+      return;
+    }
     refused = name;
   }
 }
@@ -126,6 +130,7 @@ void CheckNewDirectories(Context& ctx, bool sysop, std::string_view profileDir,
   // directive ("!!D" runs a DOS command). A sysop's line is a comment
   // ("#" first) and stays harmless.
   struct Candidate {
+    std::string name;       // as listed
     std::string line;       // as added to the profile
     std::string asIs;       // its first 80 characters
     std::string backslash;  // with "\" before the name; empty: none
@@ -136,6 +141,7 @@ void CheckNewDirectories(Context& ctx, bool sysop, std::string_view profileDir,
     if (!sysop && LoaderSeesDirective(name)) continue;
     const std::string mark = sysop ? "#" : "";
     Candidate c;
+    c.name = name;
     c.line = mark + name;
     c.asIs = c.line.substr(0, kCompared);
     if (!name.starts_with('\\'))
@@ -171,11 +177,13 @@ void CheckNewDirectories(Context& ctx, bool sysop, std::string_view profileDir,
   // Each candidate goes into every closed section before the first one
   // that has it, and is from then on a line of those sections itself.
   std::vector<std::string> messages;
+  std::vector<std::string> found;  // each new name once, for the pass log
   for (const Candidate& c : candidates) {
     for (Section& s : sections) {
       if (SectionHas(s, c.asIs) ||
           (!c.backslash.empty() && SectionHas(s, c.backslash)))
         break;
+      if (found.empty() || found.back() != c.name) found.push_back(c.name);
       s.added.push_back(c.line);
       s.heads.emplace(c.asIs);
       messages.push_back("Er is een nieuwe directorie opgemerkt bij: " +
@@ -196,6 +204,8 @@ void CheckNewDirectories(Context& ctx, bool sysop, std::string_view profileDir,
       w.WriteLine(lines[i]);
     }
     w.Close();
+    for (const std::string& name : found)
+      LogEvent(ctx, std::string(call) + " new directory " + name);
     for (const std::string& text : messages)
       SendSystemMessage(ctx, text,
                         std::string(messageDir) + std::string(addressee));

@@ -7,6 +7,7 @@
 #include "core/drivers.h"
 #include "dofile/convert.h"
 #include "dofile/dofile.h"
+#include "profiles/pass_log.h"
 #include "profiles/pass_shared.h"
 #include "profiles/profile.h"
 #include "profiles/station_files.h"
@@ -17,30 +18,6 @@
 namespace hauler {
 
 namespace {
-
-// Every ordinary file of the upload directory, in directory order, within
-// the byte limit. The limit is strict: a file that brings the total to
-// exactly MaxBytes stays behind; a later, smaller one may still fit.
-void UploadWalk(Context& ctx) {
-  const StationProfile& p = ctx.profile;
-  PassCounters& c = ctx.pass;
-  // The archive mask finds ordinary files only.
-  for (const DirEntry& e : ctx.fs.Search(p.uploadDir() + "*.*", kAttrArchive)) {
-    // The do-file deletes each sent file with a DOS command: a name that
-    // cannot stand in one is left out of the walk.
-    if (!IsValidDosName(e.name)) continue;
-    c.files += 1;
-    c.bytes += e.size;
-    LogLine(ctx, e.name, e.size);  // grey when over the limit
-    if (UploadFits(ctx)) {
-      ctx.currentUpload = e;
-      WriteUploadBlock(ctx);
-    } else {
-      c.files -= 1;
-      c.bytes -= e.size;
-    }
-  }
-}
 
 void StationTurn(Context& ctx, const DirEntry& entry) {
   const HomeDirs& home = ctx.home;
@@ -69,9 +46,12 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
   ShowStationProfile(ctx);
 
   UploadWalk(ctx);
+  PassCounters& c = ctx.pass;
+  if (c.files > 0)
+    LogStationEvent(ctx, "uploads " + IntToText(c.files) + " files " +
+                             IntToText(c.bytes) + " bytes");
   ConvertQueue(ctx);
 
-  PassCounters& c = ctx.pass;
   c.actions += c.files;
   if (c.actions == 0) {
     // In the right pane, also when the queue conversion left the status

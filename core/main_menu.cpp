@@ -11,6 +11,7 @@
 #include "core/drivers.h"
 #include "dofile/efc_queue.h"
 #include "profiles/profile.h"
+#include "profiles/station_files.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/windows.h"
@@ -144,7 +145,7 @@ std::optional<FoundStation> LookupCall(Context& ctx, std::string_view prompt) {
     LoadStationProfile(ctx, ctx.home.haulerDir + found->name);
   FoundStation station;
   station.baseName = StationName(found->name);
-  station.queueFile = ctx.home.haulerDir + station.baseName + ".EFC";
+  station.queueFile = StationFiles(ctx.home, station.baseName).queue;
   return station;
 }
 
@@ -159,7 +160,7 @@ void QueueCommandDialog(Context& ctx) {
              "waarin?");
   const std::string saveFile =
       AskUntilNotEmpty(ctx, 2, 12, 55, "Save in file: ");
-  AppendRecord(ctx, station->queueFile, "D" + command + "|" + saveFile);
+  AppendRecord(ctx, station->queueFile, CommandRecord(command, saveFile));
   MenuScreen(ctx.con, kBarTransfer);
 }
 
@@ -180,7 +181,7 @@ void QueueDownloadDialog(Context& ctx) {
     ctx.profile.autoSelect = false;
     SelectRemoteFiles(ctx, true);
   } else if (ctx.profile.programType == ProgramType::KX) {
-    AppendRecord(ctx, station->queueFile, "B" + path + "|0");
+    AppendRecord(ctx, station->queueFile, DownloadRecord(path, "0"));
   } else {
     // A mailbox fetches no files by path: the queue is only made sure of.
     StatusLine(ctx.con, "Wegschrijven Gegevens..");
@@ -219,9 +220,7 @@ void QueueFileDialog(Context& ctx) {
 
   StatusLine(con, "In welke directory bij " + station->baseName +
                       " wilt u de file wegschrijven?");
-  std::string remoteDir =
-      NormaliseDir(AskUntilNotEmpty(ctx, 2, 8, 55, "Path?"));
-  if (remoteDir == "\\") remoteDir.clear();
+  const std::string remoteDir = AskUntilNotEmpty(ctx, 2, 8, 55, "Path?");
 
   StatusLine(con, "Als de file verzonden is, moet hij dan worden gewist?");
   std::string answer;
@@ -232,10 +231,10 @@ void QueueFileDialog(Context& ctx) {
   };
   while (first() != 'J' && first() != 'N')
     answer = InputBox(con, 2, 12, 1, "Wilt u de file achteraf wissen? J/N");
-  answer = UpperText(answer);
 
-  AppendRecord(ctx, station->queueFile,
-               "C" + local + "|" + remoteDir + "|" + answer);
+  // The record builder normalises the directory (a lone "\" becomes
+  // empty) and upper-cases the answer.
+  AppendRecord(ctx, station->queueFile, SendRecord(local, remoteDir, answer));
   MenuScreen(con, kBarTransfer);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/drivers.h"
 #include "dofile/efc_queue.h"
+#include "profiles/pass_log.h"
 #include "profiles/station_files.h"
 #include "ui/colours.h"
 #include "ui/windows.h"
@@ -108,7 +109,9 @@ void QueuePop(Context& ctx) {
 
   // No record of that tag: it was taken out by an earlier run of the same
   // line, and the queue stays as it is.
-  if (found) ReplaceFile(ctx.fs, queue, files.queuePopTemp, kept);
+  if (!found) return;
+  ReplaceFile(ctx.fs, queue, files.queuePopTemp, kept);
+  LogEvent(ctx, call + " queue-pop removed " + lines[drop]);
 }
 
 }  // namespace hauler

@@ -10,6 +10,7 @@
 #include "dofile/dofile.h"
 #include "dofile/efc_queue.h"
 #include "dofile/plan.h"
+#include "profiles/pass_log.h"
 #include "profiles/pass_shared.h"
 #include "profiles/station_files.h"
 #include "ui/windows.h"
@@ -18,19 +19,6 @@
 namespace hauler {
 
 namespace {
-
-// A text the number reader reads as a number (an empty text is none).
-bool IsNumberText(std::string_view t) {
-  if (TextToNumber(t) != 0) return true;
-  std::size_t i = 0;
-  while (i < t.size() && t[i] == ' ') ++i;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  if (i < t.size() && t[i] == '$') ++i;
-  if (i == t.size()) return false;
-  for (; i < t.size(); ++i)
-    if (t[i] != '0') return false;
-  return true;
-}
 
 bool IsBlankLine(std::string_view line) {
   for (char c : line)
@@ -70,7 +58,7 @@ bool ReadMessageList(Context& ctx, const StationFiles& files,
   for (const std::string& line :
        ctx.fs.ReadLines(files.messageList, kMaxText)) {
     const std::string number = StripSpaces(ListField(line, p.numberColumn));
-    if (!IsNumberText(number)) continue;  // headers and other text
+    if (!ReadNumber(number)) continue;  // headers and other text
     if (StripSpaces(UpperText(ListField(line, p.callColumn))) == p.mycall())
       continue;
     records.push_back(
@@ -88,14 +76,6 @@ struct Rewrite {
   std::vector<std::string> withoutBlock;
 };
 
-// The byte limit: a read or download must stay below it, a send may reach
-// it. 0 is no limit.
-bool Fits(const Context& ctx, bool mayReach) {
-  const std::int64_t limit = ctx.profile.maxBytes;
-  if (limit == 0) return true;
-  return mayReach ? ctx.pass.bytes <= limit : ctx.pass.bytes < limit;
-}
-
 // The size a read or download is weighed with. No message or file has a
 // negative size: one read from a record (a hand-edited queue, a captured
 // message list) weighs as 0, so that it cannot lower PassBytes and let later
@@ -105,27 +85,72 @@ std::int64_t WeighedSize(std::string_view sizeText) {
   return size < 0 ? 0 : size;
 }
 
-void Weigh(Context& ctx, std::int64_t size) {
-  PlanWeighs(ctx, size);
-  ctx.pass.files += 1;
-  ctx.pass.bytes += size;
+// The pass log's account of a record that gets no block.
+void LogDeferred(Context& ctx, std::string_view line, std::string_view why) {
+  LogStationEvent(
+      ctx, "job deferred " + std::string(line) + " (" + std::string(why) + ")");
 }
 
-void Undo(Context& ctx, std::int64_t size) {
+void LogRemoved(Context& ctx, std::string_view line, std::string_view why) {
+  LogStationEvent(
+      ctx, "job removed " + std::string(line) + " (" + std::string(why) + ")");
+}
+
+// The system message of a job larger than the limit on its own:
+// head + its size + " Bytes, het limiet staat ingesteld op" + sep + the
+// limit + " Bytes.*" + tail.
+struct TooLargeText {
+  std::string head;
+  std::string_view sep;
+  std::string_view tail;
+};
+
+// A read, download or send weighed against the byte limit and shown in the
+// transfer pane under name; true when it fits. One that does not fit is
+// taken back and kept for a later pass, or, when removable and larger than
+// the limit on its own, removed with the system message.
+bool WeighJob(Context& ctx, const std::string& line, std::string_view name,
+              std::int64_t size, bool mayReach, bool removable,
+              const TooLargeText& text, Rewrite& rw) {
+  PassCounters& c = ctx.pass;
+  PlanWeighs(ctx, size);
+  c.files += 1;
+  c.bytes += size;
+  LogLine(ctx, name, size);
+  if (FitsByteLimit(ctx, mayReach)) return true;
   PlanUndoes(ctx);
-  ctx.pass.files -= 1;
-  ctx.pass.bytes -= size;
+  c.files -= 1;
+  c.bytes -= size;
+  // Larger than the limit on its own: even a send could not reach it.
+  if (removable && !WithinByteLimit(ctx.profile.maxBytes, size, true)) {
+    SendSystemMessage(ctx,
+                      text.head + IntToText(size) +
+                          " Bytes, het limiet staat ingesteld op" +
+                          std::string(text.sep) + Limit(ctx) + " Bytes.*" +
+                          std::string(text.tail),
+                      MessageBase(ctx));
+    LogRemoved(ctx, line, "larger than the byte limit");
+  } else {
+    rw.withoutBlock.push_back(line);
+    LogDeferred(ctx, line, "byte limit reached");
+  }
+  return false;
 }
 
 void ReadJob(Context& ctx, const std::string& line, const QueueRecord& r,
              Rewrite& rw) {
-  if (!IsNumberText(r.second)) return;  // an invalid read record
+  if (!ReadNumber(r.second)) {  // an invalid read record
+    LogRemoved(ctx, line, "invalid size");
+    return;
+  }
   const StationProfile& p = ctx.profile;
   const std::int64_t size = WeighedSize(r.second);
-  Weigh(ctx, size);
-  LogLine(ctx, "#" + r.first, size);
-  if (Fits(ctx, false)) {
+  const TooLargeText tooLarge{"Dowloaden van bericht #" + r.first + " bij " +
+                                  p.call + " is onmogelijk!*Dit bericht is: ",
+                              ": ", "Download opdracht is verwijdert.*"};
+  if (WeighJob(ctx, line, "#" + r.first, size, false, true, tooLarge, rw)) {
     rw.withBlock.push_back(line);
+    LogStationEvent(ctx, "job written " + line);
     Status(ctx, "EFC => Wegschrijven READ opdracht");
     DoFile& d = ctx.doFile;
     const std::string capture = "!!2" + p.captureDir() + p.call + ".CAP";
@@ -134,19 +159,6 @@ void ReadJob(Context& ctx, const std::string& line, const QueueRecord& r,
     d.Line(QueuePopLine(ctx, line));
     d.Line(capture);
     d.Line("!!2");
-    return;
-  }
-  Undo(ctx, size);
-  if (size > p.maxBytes) {
-    SendSystemMessage(
-        ctx,
-        "Dowloaden van bericht #" + r.first + " bij " + p.call +
-            " is onmogelijk!*Dit bericht is: " + IntToText(size) +
-            " Bytes, het limiet staat ingesteld op: " + Limit(ctx) +
-            " Bytes.*Download opdracht is verwijdert.*",
-        MessageBase(ctx));
-  } else {
-    rw.withoutBlock.push_back(line);
   }
 }
 
@@ -168,32 +180,24 @@ void DownloadJob(Context& ctx, const std::string& line, const QueueRecord& r,
                           " is onmogelijk!*De file naam is niet geldig." +
                           "*Download opdracht is verwijdert.*",
                       MessageBase(ctx));
+    LogRemoved(ctx, line, "invalid name");
     return;
   }
   const std::int64_t size = WeighedSize(r.second);
-  Weigh(ctx, size);
-  LogLine(ctx, FileNameOf(r.first), size);
-  if (!Fits(ctx, false)) {
-    Undo(ctx, size);
-    if (p.programType == ProgramType::KX && size > p.maxBytes) {
-      SendSystemMessage(
-          ctx,
-          "Dowloaden van file " + r.first + " bij " + p.call +
-              " is onmogelijk!*Deze file is: " + IntToText(size) +
-              " Bytes, het limiet staat ingesteld op: " + Limit(ctx) +
-              " Bytes.*Download opdracht is verwijdert.*",
-          MessageBase(ctx));
-    } else {
-      rw.withoutBlock.push_back(line);
-    }
+  const TooLargeText tooLarge{"Dowloaden van file " + r.first + " bij " +
+                                  p.call + " is onmogelijk!*Deze file is: ",
+                              ": ", "Download opdracht is verwijdert.*"};
+  if (!WeighJob(ctx, line, FileNameOf(r.first), size, false,
+                p.programType == ProgramType::KX, tooLarge, rw))
     return;
-  }
   Status(ctx, "EFC => Download gegevens wegschrijven");
   if (p.programType == ProgramType::GP) {
     rw.withoutBlock.push_back(line);  // counted, kept, no lines
+    LogDeferred(ctx, line, "no download block for GP");
     return;
   }
   rw.withBlock.push_back(line);
+  LogStationEvent(ctx, "job written " + line);
   const std::string name = StripSpaces(FileNameOf(path));
   DoFile& d = ctx.doFile;
   if (p.programType == ProgramType::KX) {
@@ -240,29 +244,22 @@ void SendJob(Context& ctx, const std::string& line, const QueueRecord& r,
                           " onmogelijk!*De bestandsnaam is niet geldig." +
                           "*Verzend opdracht is verwijdert.*",
                       MessageBase(ctx));
+    LogRemoved(ctx, line, "invalid name");
     return;
   }
   const auto found = ctx.fs.FindFirst(local, 0);
-  if (!found) return;  // the file is gone: the job goes without a trace
-  const std::int64_t size = found->size;
-  Weigh(ctx, size);
-  LogLine(ctx, found->name, size);
-  if (!Fits(ctx, true)) {
-    Undo(ctx, size);
-    if (size > p.maxBytes) {
-      SendSystemMessage(
-          ctx,
-          "Verzenden van bestand: " + found->name + " bij " + p.call +
-              " onmogelijk!*Dit bestand is: " + IntToText(size) +
-              " Bytes, het limiet staat ingesteld op " + Limit(ctx) +
-              " Bytes.*Verzend opdracht is verwijdert.*",
-          MessageBase(ctx));
-    } else {
-      rw.withoutBlock.push_back(line);
-    }
+  if (!found) {  // the file is gone: the job goes without a message
+    LogRemoved(ctx, line, "file missing");
     return;
   }
+  const std::int64_t size = found->size;
+  const TooLargeText tooLarge{"Verzenden van bestand: " + found->name +
+                                  " bij " + p.call +
+                                  " onmogelijk!*Dit bestand is: ",
+                              " ", "Verzend opdracht is verwijdert.*"};
+  if (!WeighJob(ctx, line, found->name, size, true, true, tooLarge, rw)) return;
   rw.withBlock.push_back(line);
+  LogStationEvent(ctx, "job written " + line);
   Status(ctx, "EFC => Verzending wegschrijven");
   std::string remoteDir = NormaliseDir(r.second);
   const std::string sendName = UpperText(StripSpaces(FileNameOf(local)));
@@ -295,6 +292,7 @@ void CommandJob(Context& ctx, const std::string& line, const QueueRecord& r,
                 Rewrite& rw) {
   const StationProfile& p = ctx.profile;
   rw.withBlock.push_back(line);  // commands always stay until popped
+  LogStationEvent(ctx, "job written " + line);
   ctx.pass.actions += 1;
   Status(ctx, "EFC => Commando wegschrijven");
   DoFile& d = ctx.doFile;
@@ -326,7 +324,10 @@ void ConvertQueueRecords(Context& ctx, const StationFiles& files, bool haveList,
     PlanLine(ctx, line);
     if (IsBlankLine(line)) continue;
     const auto r = SplitQueueRecord(line);
-    if (!r) continue;  // not a record: dropped
+    if (!r) {  // not a record: dropped
+      LogRemoved(ctx, line, "not a record");
+      continue;
+    }
     switch (r->kind) {
       case QueueRecordKind::kRead:
         ReadJob(ctx, line, *r, rw);
@@ -355,6 +356,7 @@ void WriteCatalogueRequest(Context& ctx, const StationFiles& files) {
   const StationProfile& p = ctx.profile;
   if (!ctx.fs.FileExists(files.marker) && !PlanRequestsCatalogue(ctx)) return;
   ctx.pass.actions += 1;
+  LogStationEvent(ctx, "catalogue requested");
   Status(ctx, "EFC => Lister wegschrijven");
   DoFile& d = ctx.doFile;
   const std::string save = "!!2" + files.saveFile;

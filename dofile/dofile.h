@@ -13,6 +13,11 @@ void WritePreamble(Context& ctx);
 // Upload block for ctx.currentUpload (the upload walk's search record).
 void WriteUploadBlock(Context& ctx);
 
+// The upload walk: every ordinary file of the upload directory, in
+// directory order, within the byte limit, gets its upload block and is
+// counted. The same walk makes the plan's upload items.
+void UploadWalk(Context& ctx);
+
 // "!!D" + own path + " EFC " + call + " " + the record's tag: the CRC-32
 // of the record as it stands in the queue, 8 upper-case hexadecimal
 // digits. Queue-pop removes the first record with that tag.

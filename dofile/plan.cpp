@@ -108,16 +108,36 @@ void PlanLine(Context& ctx, std::string_view line) {
   Begin(ctx, source, line);
 }
 
+void PlanUpload(Context& ctx, std::string_view name, std::int64_t size) {
+  if (!ctx.plan) return;
+  Begin(ctx, PlanSource::kUpload, name);
+  PlanItem& item = ctx.plan->items.back();
+  item.size = size;
+  // Weighed and, unless it goes, taken back: it waits.
+  item.verdict = PlanVerdict::kWaits;
+  item.reason = PlanReason::kNone;
+}
+
+void PlanUploadInvalid(Context& ctx) {
+  PlanItem* item = Current(ctx);
+  if (!item) return;
+  item->size = -1;
+  item->verdict = PlanVerdict::kDropped;
+  item->reason = PlanReason::kInvalidName;
+}
+
+void PlanUploadGoes(Context& ctx) {
+  if (PlanItem* item = Current(ctx)) item->verdict = PlanVerdict::kGoes;
+}
+
 void PlanWeighs(Context& ctx, std::int64_t size) {
   PlanItem* item = Current(ctx);
   if (!item) return;
   item->size = size;
-  const std::int64_t limit = ctx.profile.maxBytes;
-  if (limit == 0) return;
   // A send may reach the limit; an upload, a read or a download stays below.
   const bool send = item->source != PlanSource::kUpload &&
                     !item->line.empty() && item->line[0] == 'C';
-  item->room = (send ? limit : limit - 1) - ctx.pass.bytes;
+  item->room = ByteLimitRoom(ctx, send);
 }
 
 void PlanUndoes(Context& ctx) {
@@ -180,33 +200,8 @@ Plan PlanTurn(Context& ctx) {
   if (p.programType == ProgramType::QZBOX && ctx.fs.FileExists(base + ".LST"))
     plan.queueMade = true;
 
-  // The upload walk, decided by the pass's own limit test.
-  for (const DirEntry& e : ctx.fs.Search(p.uploadDir() + "*.*", kAttrArchive)) {
-    Begin(ctx, PlanSource::kUpload, e.name);
-    PlanItem& item = plan.items.back();
-    item.size = e.size;
-    if (!IsValidDosName(e.name)) {
-      item.size = -1;
-      item.verdict = PlanVerdict::kDropped;
-      item.reason = PlanReason::kInvalidName;
-      continue;
-    }
-    c.files += 1;
-    PlanWeighs(ctx, e.size);
-    c.bytes += e.size;
-    LogLine(ctx, e.name, e.size);
-    item.reason = PlanReason::kNone;
-    if (UploadFits(ctx)) {
-      item.verdict = PlanVerdict::kGoes;
-      ctx.currentUpload = e;
-      WriteUploadBlock(ctx);
-    } else {
-      item.verdict = PlanVerdict::kWaits;
-      item.undone = true;
-      c.files -= 1;
-      c.bytes -= e.size;
-    }
-  }
+  // The pass's own upload walk, its decisions recorded by the hooks.
+  UploadWalk(ctx);
 
   ConvertQueue(ctx);
   c.actions += c.files;

@@ -79,6 +79,9 @@ struct Plan {
 Plan PlanTurn(Context& ctx);
 
 // The hooks of the upload walk and the queue conversion.
+void PlanUpload(Context& ctx, std::string_view name, std::int64_t size);
+void PlanUploadInvalid(Context& ctx);
+void PlanUploadGoes(Context& ctx);
 void PlanLine(Context& ctx, std::string_view line);
 void PlanWeighs(Context& ctx, std::int64_t size);
 void PlanUndoes(Context& ctx);

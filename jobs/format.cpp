@@ -3,6 +3,7 @@
 
 #include "dofile/efc_queue.h"
 #include "jobs/jobs.h"
+#include "profiles/pass_shared.h"
 #include "ui/cp437.h"
 #include "util/text.h"
 
@@ -270,8 +271,8 @@ ItemView ViewOf(const StationState& st, const PlanItem& item) {
         v.over = item.size - std::max<std::int64_t>(item.room, 0);
       // An upload is never removed: one that cannot fit under the limit
       // even alone stays in the directory for good.
-      v.neverFits = item.source == PlanSource::kUpload && p.maxBytes != 0 &&
-                    item.size >= p.maxBytes;
+      v.neverFits = item.source == PlanSource::kUpload &&
+                    !WithinByteLimit(p.maxBytes, item.size, false);
       break;
     case PlanVerdict::kTooLarge:
       v.verdict = "removed";

@@ -15,7 +15,12 @@
 //   CALL new file <name>                      a new remote file was listed
 //   CALL new directory <dir>                  a new remote directory was seen
 //   CALL message filed <file>                 a system message was filed
-//   CALL queue-pop removed <record>           queue-pop took the first record
+//   CALL queue-pop removed <record>           queue-pop took its record
+// A station's uploads are logged when there are any. A deferred job's
+// reason: "byte limit reached" or "no download block for GP"; a removed
+// job's: "larger than the byte limit", "invalid name", "invalid size",
+// "file missing" or "not a record". Nothing is logged while a plan of
+// the next pass is made.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// The transfer panes and their log line, the message addressee and the
-// catalogue due test with the day file <CALL>.DAY.
+// The transfer panes and their log line, the message addressee, the
+// catalogue due test with the day file <CALL>.DAY, and the byte limit.
 #include "profiles/pass_shared.h"
 
 #include "profiles/station_files.h"
@@ -12,8 +12,7 @@ namespace hauler {
 
 void LogLine(Context& ctx, std::string_view text, std::int64_t value) {
   Screen& s = ctx.con.screen;
-  const std::int64_t limit = ctx.profile.maxBytes;
-  const bool over = ctx.pass.bytes >= limit && limit != 0;
+  const bool over = !FitsByteLimit(ctx);
   ctx.rightPane = {s.WhereX(), s.WhereY()};
   WindowOn(s, kLeftPaneText);
   s.GotoXY(ctx.leftPane.x, ctx.leftPane.y);
@@ -100,9 +99,19 @@ bool CatalogDue(Context& ctx) {
   return due;
 }
 
-bool UploadFits(const Context& ctx) {
+bool WithinByteLimit(std::int64_t limit, std::int64_t total, bool mayReach) {
+  if (limit == 0) return true;
+  return mayReach ? total <= limit : total < limit;
+}
+
+bool FitsByteLimit(const Context& ctx, bool mayReach) {
+  return WithinByteLimit(ctx.profile.maxBytes, ctx.pass.bytes, mayReach);
+}
+
+std::int64_t ByteLimitRoom(const Context& ctx, bool mayReach) {
   const std::int64_t limit = ctx.profile.maxBytes;
-  return ctx.pass.bytes < limit || limit == 0;
+  if (limit == 0) return -1;
+  return (mayReach ? limit : limit - 1) - ctx.pass.bytes;
 }
 
 }  // namespace hauler

@@ -1,6 +1,6 @@
 // What the forwarding pass shares with the queue conversion and capture
-// processing: the transfer panes, their log line, the message addressee and
-// the catalogue due test.
+// processing: the transfer panes, their log line, the message addressee,
+// the catalogue due test and the byte limit.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +29,17 @@ bool CatalogDue(Context& ctx);
 bool CatalogDueOn(const StationProfile& p, std::string_view dayLine,
                   Date today);
 
-// The upload walk's byte limit test, after the file has been added to the
-// counters: strict, a file that brings the total to exactly MaxBytes stays
-// behind; MaxBytes 0 is no limit.
-bool UploadFits(const Context& ctx);
+// The byte limit rule: a total of an upload, a read or a download must
+// stay below the limit (one that brings the total to exactly the limit
+// stays behind); a send may reach it (mayReach). A limit of 0 is none.
+bool WithinByteLimit(std::int64_t limit, std::int64_t total, bool mayReach);
+
+// The rule for the pass's bytes, tested after an upload or a job has been
+// added to the counters.
+bool FitsByteLimit(const Context& ctx, bool mayReach = false);
+
+// How many bytes an item may weigh and still fit, with the counters as they
+// stand before it is added; -1 when there is no limit.
+std::int64_t ByteLimitRoom(const Context& ctx, bool mayReach);
 
 }  // namespace hauler

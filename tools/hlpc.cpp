@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "ui/cp437.h"
+#include "util/text.h"
 
 namespace {
 
@@ -73,17 +74,7 @@ std::string Convert(std::string_view in, std::size_t lineNo) {
 // A marker's number as the help viewer reads it: optional leading blanks,
 // an optional sign, one or more digits and nothing else, within 16 bits.
 bool IsNumber(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  if (i == s.size()) return false;
-  long v = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    v = v * 10 + (s[i] - '0');
-    if (v > 32768) return false;
-  }
-  return v <= 32767 || s.find('-') != std::string_view::npos;
+  return hauler::ReadNumber(s, hauler::kDecimal16).has_value();
 }
 
 enum class Kind { kLevel, kItem, kText };

@@ -5,6 +5,7 @@
 
 #include "ui/cp437.h"
 #include "ui/keys.h"
+#include "util/text.h"
 
 namespace hauler {
 
@@ -31,14 +32,10 @@ std::vector<std::string_view> Words(std::string_view s) {
   return words;
 }
 
+// At most four digits.
 std::optional<int> Number(std::string_view s) {
-  if (s.empty() || s.size() > 4) return std::nullopt;
-  int n = 0;
-  for (char c : s) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
-  return n;
+  if (s.size() > 4) return std::nullopt;
+  return ReadNumber(s, kDigits);
 }
 
 [[noreturn]] void Bad(int line, std::string_view text, const char* why) {

@@ -5,7 +5,6 @@
 // a text line ending in "@" is printed without that "@" and without a line
 // break. An item text runs on across a level marker until the next item
 // marker, so every level part begins with an item marker.
-#include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "platform/dosfs.h"
 #include "ui/menu.h"
 #include "ui/windows.h"
+#include "util/text.h"
 
 namespace hauler {
 
@@ -23,20 +23,7 @@ constexpr std::size_t kRecord = 256;
 // A marker's number: optional leading blanks, an optional sign, one or more
 // digits and nothing else, within 16 bits.
 std::optional<int> MarkerNumber(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  if (i == s.size()) return std::nullopt;
-  long value = 0;
-  for (; i < s.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
-    value = value * 10 + (s[i] - '0');
-    if (value > 32768) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > 32767) return std::nullopt;
-  return static_cast<int>(value);
+  return ReadNumber(s, kDecimal16);
 }
 
 }  // namespace

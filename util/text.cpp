@@ -90,24 +90,22 @@ std::string ListingLine(std::string_view name, std::int64_t size) {
   return line.substr(0, keep) + t;
 }
 
-namespace {
-
-// Optional sign, then decimal digits or "$" and hex digits, after leading
-// blanks. Anything else (a trailing blank too) is no number.
-bool ReadNumber(std::string_view text, std::int64_t& value) {
+std::optional<std::int32_t> ReadNumber(std::string_view text,
+                                       const NumberForm& form) {
   std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
+  if (form.blanks)
+    while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+  if (form.sign && i < text.size() && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';
     ++i;
   }
   unsigned base = 10;
-  if (i < text.size() && text[i] == '$') {
+  if (form.hex && i < text.size() && text[i] == '$') {
     base = 16;
     ++i;
   }
-  if (i == text.size()) return false;
+  if (i == text.size()) return std::nullopt;
   // Magnitude limit: one past the largest positive value is allowed for the
   // negative side.
   constexpr std::int64_t kLimit =
@@ -123,31 +121,24 @@ bool ReadNumber(std::string_view text, std::int64_t& value) {
     else if (base == 16 && c >= 'A' && c <= 'F')
       d = unsigned(c - 'A' + 10);
     else
-      return false;
+      return std::nullopt;
     mag = mag * base + d;
-    if (mag > kLimit) return false;
+    if (mag > kLimit) return std::nullopt;
   }
-  value = negative ? -mag : mag;
-  return true;
+  const std::int64_t value = negative ? -mag : mag;
+  if (value < form.min || value > form.max) return std::nullopt;
+  return std::int32_t(value);
 }
 
-}  // namespace
-
 std::int32_t TextToNumber(std::string_view text) {
-  std::int64_t v = 0;
-  if (!ReadNumber(text, v)) return 0;
-  if (v < std::numeric_limits<std::int32_t>::min() ||
-      v > std::numeric_limits<std::int32_t>::max())
-    return 0;
-  return std::int32_t(v);
+  return ReadNumber(text).value_or(0);
 }
 
 std::int16_t TextToNumber16(std::string_view text) {
-  std::int32_t v = TextToNumber(text);
-  if (v < std::numeric_limits<std::int16_t>::min() ||
-      v > std::numeric_limits<std::int16_t>::max())
-    return 0;
-  return std::int16_t(v);
+  NumberForm form;
+  form.min = std::numeric_limits<std::int16_t>::min();
+  form.max = std::numeric_limits<std::int16_t>::max();
+  return std::int16_t(ReadNumber(text, form).value_or(0));
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,9 +45,32 @@ std::string NormaliseDir(std::string_view path);
 // right-aligned ending in column 21.
 std::string ListingLine(std::string_view name, std::int64_t size);
 
-// The one number reader of the program: leading blanks skipped, optional
-// sign, decimal digits, or "$" and hexadecimal digits after the sign.
-// Anything else, or a value outside the signed 32-bit range, gives 0.
+// How a number may be written for the number reader.
+struct NumberForm {
+  bool blanks = true;  // leading blanks are skipped
+  bool sign = true;    // an optional "+" or "-"
+  bool hex = true;     // "$" and hexadecimal digits after the sign
+  std::int32_t min = std::numeric_limits<std::int32_t>::min();
+  std::int32_t max = std::numeric_limits<std::int32_t>::max();
+};
+
+// The one number reader of the program: in its full form leading blanks
+// skipped, optional sign, decimal digits, or "$" and hexadecimal digits
+// after the sign. Anything else (a trailing blank too), or a value outside
+// [min, max], is no number. A magnitude beyond 2^31 is none in any form.
+std::optional<std::int32_t> ReadNumber(std::string_view text,
+                                       const NumberForm& form = {});
+
+// Blanks, a sign and decimal digits, within 16 bits.
+inline constexpr NumberForm kDecimal16{
+    .hex = false, .min = -32768, .max = 32767};
+// Blanks, a sign and decimal digits.
+inline constexpr NumberForm kDecimal{.hex = false};
+// Decimal digits and nothing else.
+inline constexpr NumberForm kDigits{
+    .blanks = false, .sign = false, .hex = false, .min = 0};
+
+// The full reader with 0 for no number.
 std::int32_t TextToNumber(std::string_view text);
 
 // The same reader for 16-bit fields: a value outside the signed 16-bit

@@ -30,6 +30,34 @@ struct DueCase {
   std::string after;  // day file afterwards ("-" for none)
 };
 
+// The one byte limit rule of the upload walk, the three job kinds and
+// the pane's grey line: strictly below, a send may reach it, 0 is none.
+TEST(ByteLimitTest, BelowOrReachingAndNoLimit) {
+  struct Case {
+    std::int64_t limit, total;
+    bool below, reaching;
+  };
+  const Case cases[] = {
+      {1000, 999, true, true},    {1000, 1000, false, true},
+      {1000, 1001, false, false}, {0, 5000000000, true, true},
+      {1, 0, true, true},         {1, 1, false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WithinByteLimit(c.limit, c.total, false), c.below) << c.total;
+    EXPECT_EQ(WithinByteLimit(c.limit, c.total, true), c.reaching) << c.total;
+  }
+  TestWorld w;
+  w.ctx.profile.maxBytes = 1000;
+  w.ctx.pass.bytes = 1000;
+  EXPECT_FALSE(FitsByteLimit(w.ctx));
+  EXPECT_TRUE(FitsByteLimit(w.ctx, true));
+  w.ctx.pass.bytes = 400;
+  EXPECT_EQ(ByteLimitRoom(w.ctx, false), 599);
+  EXPECT_EQ(ByteLimitRoom(w.ctx, true), 600);
+  w.ctx.profile.maxBytes = 0;
+  EXPECT_EQ(ByteLimitRoom(w.ctx, true), -1);
+}
+
 TEST(CatalogDueTest, DayFileDates) {
   const std::string ff = "\xFF";
   const DueCase cases[] = {

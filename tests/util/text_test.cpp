@@ -184,6 +184,44 @@ TEST(TextToNumber16, OutsideSixteenBitsGivesZero) {
   for (const auto& c : cases) EXPECT_EQ(TextToNumber16(c.in), c.out) << c.in;
 }
 
+// The forms the callers read: a zero is a number, not "no number"
+// (the queue conversion's number test, the help file's markers, the
+// capture's digit samples, the key script's click positions).
+TEST(ReadNumber, FormsTable) {
+  using N = std::optional<std::int32_t>;
+  struct Case {
+    std::string in;
+    N full, decimal, decimal16, digits;
+  };
+  const N no;
+  const Case cases[] = {
+      {"0", 0, 0, 0, 0},
+      {"+0", 0, 0, 0, no},
+      {"$00", 0, no, no, no},
+      {"  12", 12, 12, 12, no},
+      {"-7", -7, -7, -7, no},
+      {"0042", 42, 42, 42, 42},
+      {"$1F", 31, no, no, no},
+      {"32767", 32767, 32767, 32767, 32767},
+      {"-32768", -32768, -32768, -32768, no},
+      {"32768", 32768, 32768, no, 32768},
+      {"2147483648", no, no, no, no},
+      {"X0", no, no, no, no},
+      {"0 ", no, no, no, no},
+      {"", no, no, no, no},
+      {" ", no, no, no, no},
+      {"+", no, no, no, no},
+      {"$", no, no, no, no},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadNumber(c.in), c.full) << c.in;
+    EXPECT_EQ(ReadNumber(c.in, kDecimal), c.decimal) << c.in;
+    EXPECT_EQ(ReadNumber(c.in, kDecimal16), c.decimal16) << c.in;
+    EXPECT_EQ(ReadNumber(c.in, kDigits), c.digits) << c.in;
+    EXPECT_EQ(TextToNumber(c.in), c.full.value_or(0)) << c.in;
+  }
+}
+
 TEST(IsValidDosName, Table) {
   const char* valid[] = {"FILE.TXT", "a",         "NOCALL.KXD",
                          "X$#!.~$$", "\x84R.TXT", "..X",
