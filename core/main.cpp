@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "core/startup.h"
@@ -98,14 +97,17 @@ void PrintUsage() {
          "or share/doc/hauler/ under the install prefix).\n";
 }
 
-std::unique_ptr<ConsoleBackend> MakeHeadless() {
+std::unique_ptr<ConsoleBackend> MakeHeadless(const DosFs& fs) {
   std::vector<ScriptToken> script;
   if (const char* keys = std::getenv("HAULER_KEYS"); keys && *keys) {
-    std::ifstream in(keys, std::ios::binary);
-    if (!in) throw std::runtime_error(std::string("cannot read ") + keys);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    script = ParseKeyScript(ss.str());
+    std::optional<std::string> text;
+    try {
+      text = fs.ReadBytes(keys);
+    } catch (const IoError&) {
+      // Said as for a missing script: the name is what the user gave.
+    }
+    if (!text) throw std::runtime_error(std::string("cannot read ") + keys);
+    script = ParseKeyScript(*text);
   }
   return std::make_unique<HeadlessBackend>(std::move(script));
 }
@@ -148,7 +150,8 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<ConsoleBackend> backend;
   try {
-    backend = terminal ? MakeTerminalBackend(clock, delaysOn) : MakeHeadless();
+    backend =
+        terminal ? MakeTerminalBackend(clock, delaysOn) : MakeHeadless(fs);
   } catch (const ExitRequest& e) {
     if (!e.message.empty()) std::cout << e.message << std::endl;
     return e.code;

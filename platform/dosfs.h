@@ -184,6 +184,29 @@ class TextWriter {
   std::string buffer_;
 };
 
+// A log on the host that only ever grows (the screen log): each Append
+// opens the file (created when missing), adds the text at its end and
+// closes it again. Nothing is synced and nothing is rewritten: the log
+// shows the reader what happened and is worth no disk flush a snapshot.
+// It passes the fault point as an append; a simulated power cut ends the
+// run there as everywhere else.
+class LogAppender {
+ public:
+  LogAppender() = default;
+  // hostPath: a host path, relative ones from the working directory.
+  explicit LogAppender(std::string hostPath) : path_(std::move(hostPath)) {}
+
+  bool enabled() const { return !path_.empty(); }
+  const std::string& path() const { return path_; }
+
+  // Add text at the end of the file. False when it cannot be opened or
+  // written; a log never ends a run, so nothing is thrown.
+  bool Append(std::string_view text) const;
+
+ private:
+  std::string path_;
+};
+
 // Write lines to the temporary sibling temp, sync it, rename it over
 // target in one step (see platform/atomic_file.h).
 void ReplaceFile(const DosFs& fs, std::string_view target,
