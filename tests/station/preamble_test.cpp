@@ -4,6 +4,7 @@
 #include "profiles/profile.h"
 #include "station/profile_lines.h"
 #include "support/fixture.h"
+#include "support/lines.h"
 
 namespace hauler {
 namespace {
@@ -12,7 +13,8 @@ using testing::LayoutA;
 using testing::Settings;
 using testing::TestWorld;
 
-using Lines = std::vector<std::string>;
+using testing::Cat;
+using testing::Lines;
 
 Lines Preamble(const std::string& type, std::map<int, std::string> over) {
   TestWorld w;
@@ -33,22 +35,18 @@ TEST(WritePreambleTest, KxAndGp) {
     Lines expected;
   };
   const Lines sysop = {"!!1WT>", "//E WT>", "!!1", "//SYSOP"};
-  auto with = [](Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-  };
   const Lines head = {"!PA3XYZ", "PD0ABC", "", "!!2"};
   const Case cases[] = {
-      {"KX", {{4, "JA"}, {11, "NEE"}}, with(head, sysop)},
+      {"KX", {{4, "JA"}, {11, "NEE"}}, Cat({head, sysop})},
       {"KX",
        {{4, "JA"}, {11, "Connect via PI8ZAA"}},
-       with(with(head, {"Connect via PI8ZAA"}), sysop)},
+       Cat({head, {"Connect via PI8ZAA"}, sysop})},
       {"KX", {{4, "NEE"}, {11, "nee"}}, head},
-      {"KX", {{4, "NEE"}, {11, "nee "}}, with(head, {"nee "})},
+      {"KX", {{4, "NEE"}, {11, "nee "}}, Cat({head, {"nee "}})},
       // Reverse does not touch a KX or GP preamble.
       {"KX", {{6, "PD1REV"}}, head},
       {"GP", {{4, "JA"}, {6, "PD1REV"}}, head},
-      {"GP", {{11, "Hallo GP"}}, with(head, {"Hallo GP"})},
+      {"GP", {{11, "Hallo GP"}}, Cat({head, {"Hallo GP"}})},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Preamble(c.type, c.over), c.expected)
