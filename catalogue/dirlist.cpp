@@ -262,12 +262,4 @@ void DirListIndex::Close() {
   written_ = appended_.size();
 }
 
-bool IsKnownEntry(const DirListIndex& list, std::string_view candidate) {
-  return list.Knows(candidate);
-}
-
-void AppendEntry(DirListIndex& list, std::string_view candidate) {
-  list.Append(candidate);
-}
-
 }  // namespace hauler

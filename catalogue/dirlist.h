@@ -110,10 +110,4 @@ class DirListIndex {
   std::bitset<256> lengths_;  // lengths of the stored texts
 };
 
-// Whether the candidate line (mark plus text) counts as already listed.
-bool IsKnownEntry(const DirListIndex& list, std::string_view candidate);
-// Append the candidate line to the DirList (which must exist) when the
-// list is closed; it counts as listed at once.
-void AppendEntry(DirListIndex& list, std::string_view candidate);
-
 }  // namespace hauler

@@ -138,9 +138,6 @@ class DosFs {
   // Throws IoError (3) when the directory does not exist.
   void ChangeDir(std::string_view dosPath) const;
 
-  // Letters of the mapped drives, ascending.
-  std::vector<char> MappedDrives() const;
-
   // Every look at the host (a status query, a listing, opening or reading
   // a file to read it) first calls hook; a non-zero return fails that look
   // with it as errno. For tests.

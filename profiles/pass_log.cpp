@@ -41,8 +41,4 @@ void LogEvent(Context& ctx, std::string_view text) {
   w.Close();
 }
 
-void LogStationEvent(Context& ctx, std::string_view text) {
-  LogEvent(ctx, ctx.profile.call + " " + std::string(text));
-}
-
 }  // namespace hauler

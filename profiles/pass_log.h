@@ -33,7 +33,4 @@ std::string PassLogPath(const Context& ctx);
 // with a run-time I/O error, as every file operation does.
 void LogEvent(Context& ctx, std::string_view text);
 
-// LogEvent with the loaded station's call and a blank before text.
-void LogStationEvent(Context& ctx, std::string_view text);
-
 }  // namespace hauler
