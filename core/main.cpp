@@ -41,10 +41,15 @@ constexpr int kExitNoTerminal = 64;
 // HAULER.HLP beside the program (a build tree, or the copy in the DOS
 // tree), else where `cmake --install` puts it: ../share/hauler/ from the
 // program's directory.
-std::string HelpFileBesideProgram(const DosFs& fs) {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "HAULER.HLP";
+std::string HelpFileBesideProgram(const DosFs& fs, const Process& proc) {
+  std::optional<std::string> host;
+  try {
+    host = fs.ToHost(proc.ownPath);
+  } catch (const IoError&) {
+    // The help file is then looked for where the run starts.
+  }
+  if (!host || !host->starts_with('/')) return "HAULER.HLP";
+  const std::filesystem::path exe(*host);
   const auto beside = exe.parent_path() / "HAULER.HLP";
   if (fs.FileExists(beside.string())) return beside.string();
   const auto shared =
@@ -161,7 +166,7 @@ int main(int argc, char** argv) {
   }
 
   Console con(std::move(backend));
-  con.helpFile = HelpFileBesideProgram(fs);
+  con.helpFile = HelpFileBesideProgram(fs, proc);
   if (const char* log = std::getenv("HAULER_SCREEN_LOG"); log && *log)
     con.SetScreenLog(log);
 
