@@ -35,18 +35,19 @@ TEST(WritePreambleTest, KxAndGp) {
     Lines expected;
   };
   const Lines sysop = {"!!1WT>", "//E WT>", "!!1", "//SYSOP"};
+  auto with = [](const Lines& a, const Lines& b) { return Cat({a, b}); };
   const Lines head = {"!PA3XYZ", "PD0ABC", "", "!!2"};
   const Case cases[] = {
-      {"KX", {{4, "JA"}, {11, "NEE"}}, Cat({head, sysop})},
+      {"KX", {{4, "JA"}, {11, "NEE"}}, with(head, sysop)},
       {"KX",
        {{4, "JA"}, {11, "Connect via PI8ZAA"}},
-       Cat({head, {"Connect via PI8ZAA"}, sysop})},
+       with(with(head, {"Connect via PI8ZAA"}), sysop)},
       {"KX", {{4, "NEE"}, {11, "nee"}}, head},
-      {"KX", {{4, "NEE"}, {11, "nee "}}, Cat({head, {"nee "}})},
+      {"KX", {{4, "NEE"}, {11, "nee "}}, with(head, {"nee "})},
       // Reverse does not touch a KX or GP preamble.
       {"KX", {{6, "PD1REV"}}, head},
       {"GP", {{4, "JA"}, {6, "PD1REV"}}, head},
-      {"GP", {{11, "Hallo GP"}}, Cat({head, {"Hallo GP"}})},
+      {"GP", {{11, "Hallo GP"}}, with(head, {"Hallo GP"})},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Preamble(c.type, c.over), c.expected)
