@@ -156,7 +156,7 @@ void QueueCommandDialog(Context& ctx) {
              "waarin?");
   const std::string saveFile =
       AskUntilNotEmpty(ctx, 2, 12, 55, "Save in file: ");
-  AppendRecord(ctx, station->queueFile, "D" + command + "|" + saveFile);
+  AppendRecord(ctx, station->queueFile, CommandRecord(command, saveFile));
   MenuScreen(ctx.con, kTransferBar);
 }
 
@@ -177,7 +177,7 @@ void QueueDownloadDialog(Context& ctx) {
     ctx.profile.autoSelect = false;
     SelectRemoteFiles(ctx, true);
   } else if (ctx.profile.programType == ProgramType::KX) {
-    AppendRecord(ctx, station->queueFile, "B" + path + "|0");
+    AppendRecord(ctx, station->queueFile, DownloadRecord(path, "0"));
   } else {
     // A mailbox fetches no files by path: the queue is only made sure of.
     StatusLine(ctx.con, "Wegschrijven Gegevens..");
@@ -216,9 +216,7 @@ void QueueFileDialog(Context& ctx) {
 
   StatusLine(con, "In welke directory bij " + station->baseName +
                       " wilt u de file wegschrijven?");
-  std::string remoteDir =
-      NormaliseDir(AskUntilNotEmpty(ctx, 2, 8, 55, "Path?"));
-  if (remoteDir == "\\") remoteDir.clear();
+  const std::string remoteDir = AskUntilNotEmpty(ctx, 2, 8, 55, "Path?");
 
   StatusLine(con, "Als de file verzonden is, moet hij dan worden gewist?");
   std::string answer;
@@ -229,10 +227,8 @@ void QueueFileDialog(Context& ctx) {
   };
   while (first() != 'J' && first() != 'N')
     answer = InputBox(con, 2, 12, 1, "Wilt u de file achteraf wissen? J/N");
-  answer = UpperText(answer);
 
-  AppendRecord(ctx, station->queueFile,
-               "C" + local + "|" + remoteDir + "|" + answer);
+  AppendRecord(ctx, station->queueFile, SendRecord(local, remoteDir, answer));
   MenuScreen(con, kTransferBar);
 }
 
