@@ -31,10 +31,25 @@ sources() { # dir
 }
 
 # A call of one of the opening functions (also qualified, std::fopen or
-# ::open), or a file stream. Comments and string literals are left out
-# first, so that a comment may name what it does not do.
+# ::open), or a file stream.
 pattern='(^|[^A-Za-z0-9_.>])(open|openat|creat|fopen|freopen|fdopen)[ \t]*\(|'
 pattern+='\b(ifstream|ofstream|fstream|basic_[io]?fstream|filebuf)\b|<fstream>'
+
+# Each line as "N:code": an include as it stands, any other line with its
+# character and string literals emptied and its // comment cut off, so
+# that a comment or a text may name what the code does not do.
+strip=$(
+  cat <<'AWK'
+{
+  s = $0
+  if (s ~ /^[ \t]*#[ \t]*include/) { print FNR ":" s; next }
+  gsub(/'([^'\\]|\\.)'/, "' '", s)
+  gsub(/"([^"\\]|\\.)*"/, "\"\"", s)
+  sub(/\/\/.*$/, "", s)
+  print FNR ":" s
+}
+AWK
+)
 
 fail=0
 checked=0
@@ -43,17 +58,10 @@ for dir in */; do
   skip "$dir" && continue
   while IFS= read -r -d '' file; do
     checked=$((checked + 1))
-    while IFS= read -r hit; do
-      echo "file access outside platform/: $file:$hit"
+    while IFS=: read -r n _; do
+      echo "file access outside platform/: $file:$n: $(sed -n "${n}p" "$file")"
       fail=1
-    done < <(awk '{
-        s = $0
-        if (s ~ /^[ \t]*#[ \t]*include/) { print FNR ":" $0; next }
-        gsub(/"([^"\\]|\\.)*"/, "\"\"", s)
-        sub(/\/\/.*$/, "", s)
-        print FNR ":" s }' "$file" |
-      grep -E "^[0-9]+:.*($pattern)" | cut -d: -f1 |
-      while IFS= read -r n; do echo "$n: $(sed -n "${n}p" "$file")"; done)
+    done < <(awk "$strip" "$file" | grep -E "^[0-9]+:.*($pattern)")
   done < <(sources "$dir")
 done
 [ "$checked" -gt 0 ] || { echo "no sources found under $root"; exit 1; }
