@@ -184,7 +184,8 @@ class TextWriter {
 // A log on the host that only ever grows (the screen log): each Append
 // opens the file (created when missing), adds the text at its end and
 // closes it again. Nothing is synced and nothing is rewritten: the log
-// shows the reader what happened and is worth no disk flush a snapshot.
+// shows the reader what happened, and a snapshot is not worth a flush to
+// disk.
 // It passes the fault point as an append; a simulated power cut ends the
 // run there as everywhere else.
 class LogAppender {
@@ -194,7 +195,6 @@ class LogAppender {
   explicit LogAppender(std::string hostPath) : path_(std::move(hostPath)) {}
 
   bool enabled() const { return !path_.empty(); }
-  const std::string& path() const { return path_; }
 
   // Add text at the end of the file. False when it cannot be opened or
   // written; a log never ends a run, so nothing is thrown.
