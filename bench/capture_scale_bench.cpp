@@ -32,11 +32,13 @@
 #include "bench/capture_scale.h"
 #include "catalogue/capture.h"
 #include "support/fixture.h"
+#include "support/lines.h"
 #include "util/text.h"
 
 namespace hauler::bench {
 namespace {
 
+using testing::Joined;
 using testing::TempTree;
 using testing::TestWorld;
 
@@ -56,12 +58,6 @@ std::string Place(std::string line, int col, const std::string& text) {
   if (line.size() < from + text.size()) line.resize(from + text.size(), ' ');
   line.replace(from, text.size(), text);
   return line;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
 }
 
 void WriteFile(const std::string& host, const std::string& bytes) {

@@ -12,6 +12,7 @@
 #include "catalogue/messages.h"
 #include "profiles/pass_log.h"
 #include "profiles/pass_shared.h"
+#include "profiles/station_files.h"
 #include "ui/colours.h"
 #include "ui/windows.h"
 #include "util/text.h"
@@ -214,8 +215,7 @@ std::string TrimPath(std::string_view path) {
 
 void ProcessCapture(Context& ctx) {
   const StationProfile& p = ctx.profile;
-  const std::string& haulerDir = ctx.home.haulerDir;
-  const std::string savePath = haulerDir + p.call + ".STP";
+  const std::string savePath = StationFiles(ctx.home, p.call).saveFile;
   auto found = ctx.fs.FindFirst(savePath, 0);
   if (!found) return;
 
@@ -233,7 +233,7 @@ void ProcessCapture(Context& ctx) {
 
   // A DOS search reports names in upper case.
   const std::string station = UpperText(BaseName8(found->name));
-  const std::string dirListPath = haulerDir + station + ".DIR";
+  const std::string dirListPath = StationFiles(ctx.home, station).dirList;
   EnsureFileExists(ctx.fs, dirListPath);
 
   DirListIndex list(ctx.fs, dirListPath);
@@ -279,8 +279,8 @@ void ProcessCapture(Context& ctx) {
   // the profile), then the new-files message, then the new entries of the
   // DirList, and only then the save file goes.
   const std::string addressee = MessageAddressee(ctx);
-  CheckNewDirectories(ctx, p.sysop, haulerDir, ctx.home.remDir, cap.directories,
-                      addressee, p.call);
+  CheckNewDirectories(ctx, p.sysop, ctx.home.haulerDir, ctx.home.remDir,
+                      cap.directories, addressee, p.call);
   const std::string notice = "Er zijn " + IntToText(cap.newCount) +
                              " nieuwe File(s) bij " + station + ".";
   if (cap.newCount != 0)

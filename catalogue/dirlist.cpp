@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "profiles/station_files.h"
 #include "util/text.h"
 
 namespace hauler {
@@ -45,7 +46,7 @@ std::size_t SlotOf(std::uint64_t mixed, std::size_t slots) {
 }  // namespace
 
 std::string DirListPath(const Context& ctx, std::string_view call) {
-  return ctx.home.haulerDir + std::string(call) + ".DIR";
+  return StationFiles(ctx.home, call).dirList;
 }
 
 void CheckNewEntries(Context& ctx) {
@@ -182,7 +183,7 @@ void DirListIndex::Remember(std::size_t offset, std::size_t length,
   ++count_;
 }
 
-bool DirListIndex::Knows(std::string_view candidate) const {
+bool DirListIndex::IsKnownEntry(std::string_view candidate) const {
   if (candidate.size() < 2 || count_ == 0) return false;
   std::string_view text = candidate.substr(1);
   std::uint64_t h = kHashSeed;
@@ -209,8 +210,8 @@ void DirListIndex::Prefetch(std::string_view dir,
 }
 
 bool DirListIndex::KnowsOrAppends(std::string_view candidate) {
-  // Knows and Append in one: the hash of the whole text, which the lookup
-  // computes on its way, is the one the new entry is stored under.
+  // IsKnownEntry and AppendEntry in one: the hash of the whole text, which the
+  // lookup computes on its way, is the one the new entry is stored under.
   std::uint64_t h = kHashSeed;
   if (candidate.size() >= 2) {
     const std::string_view text = candidate.substr(1);
@@ -222,7 +223,7 @@ bool DirListIndex::KnowsOrAppends(std::string_view candidate) {
     }
   }
   if (candidate.size() < 2 || candidate.size() > kMaxText) {
-    Append(candidate);
+    AppendEntry(candidate);
     return false;
   }
   const std::size_t at = file_.size() + appended_.size();
@@ -239,7 +240,7 @@ void DirListIndex::ReserveAppends(std::size_t bytes) {
   appended_.reserve(bytes);
 }
 
-void DirListIndex::Append(std::string_view line) {
+void DirListIndex::AppendEntry(std::string_view line) {
   const std::size_t at = file_.size() + appended_.size();
   if (at + line.size() + 2 > UINT32_MAX)
     throw IoError(kDosWriteError, path_, "too large: " + path_);
@@ -260,14 +261,6 @@ void DirListIndex::Close() {
   w.Write(std::string_view(appended_).substr(written_));
   w.Close();
   written_ = appended_.size();
-}
-
-bool IsKnownEntry(const DirListIndex& list, std::string_view candidate) {
-  return list.Knows(candidate);
-}
-
-void AppendEntry(DirListIndex& list, std::string_view candidate) {
-  list.Append(candidate);
 }
 
 }  // namespace hauler

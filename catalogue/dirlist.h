@@ -69,10 +69,11 @@ class DirListIndex {
   // A stored text is a prefix of the candidate's text (both taken from
   // the second character on). Stored lines of fewer than two characters
   // never match.
-  bool Knows(std::string_view candidate) const;
-  // Knows(candidate); when it is not known, Append(candidate) as well.
+  bool IsKnownEntry(std::string_view candidate) const;
+  // IsKnownEntry(candidate); when it is not known, AppendEntry(candidate)
+  // as well.
   bool KnowsOrAppends(std::string_view candidate);
-  // Fetch ahead the slots that Knows would probe for a candidate whose
+  // Fetch ahead the slots that IsKnownEntry would probe for a candidate whose
   // text (from its second character) begins with dir followed by entry;
   // a guess that turns out wrong costs only the fetch.
   void Prefetch(std::string_view dir, std::string_view entry) const;
@@ -80,7 +81,7 @@ class DirListIndex {
   // written to costs no memory, and the appends then copy nothing.
   void ReserveAppends(std::size_t bytes);
   // Take line as an entry to be appended; it is known from now on.
-  void Append(std::string_view line);
+  void AppendEntry(std::string_view line);
   // Write the lines appended since the last Close, each with CR LF, at
   // the end of the file in one append through the file layer, flushed to
   // disk. Throws IoError.
@@ -109,11 +110,5 @@ class DirListIndex {
   std::size_t count_ = 0;     // stored texts
   std::bitset<256> lengths_;  // lengths of the stored texts
 };
-
-// Whether the candidate line (mark plus text) counts as already listed.
-bool IsKnownEntry(const DirListIndex& list, std::string_view candidate);
-// Append the candidate line to the DirList (which must exist) when the
-// list is closed; it counts as listed at once.
-void AppendEntry(DirListIndex& list, std::string_view candidate);
 
 }  // namespace hauler

@@ -150,8 +150,10 @@ void CheckNewDirectories(Context& ctx, bool sysop, std::string_view profileDir,
   }
   if (candidates.empty()) return;
 
-  const std::string base = std::string(profileDir) + std::string(call);
-  const std::string profilePath = base + ".KXM";
+  HomeDirs dirs = ctx.home;
+  dirs.haulerDir = std::string(profileDir);
+  const StationFiles files(dirs, call);
+  const std::string& profilePath = files.profile;
   const std::vector<std::string> lines =
       ctx.fs.ReadLines(profilePath, kMaxText);
 
@@ -192,7 +194,7 @@ void CheckNewDirectories(Context& ctx, bool sysop, std::string_view profileDir,
   }
   if (messages.empty()) return;
 
-  const std::string copyPath = base + ".$";
+  const std::string& copyPath = files.profileTemp;
   try {
     TextWriter w = ctx.fs.Create(copyPath);
     std::size_t next = 0;

@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "core/startup.h"
@@ -42,10 +41,15 @@ constexpr int kExitNoTerminal = 64;
 // HAULER.HLP beside the program (a build tree, or the copy in the DOS
 // tree), else where `cmake --install` puts it: ../share/hauler/ from the
 // program's directory.
-std::string HelpFileBesideProgram(const DosFs& fs) {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "HAULER.HLP";
+std::string HelpFileBesideProgram(const DosFs& fs, const Process& proc) {
+  std::optional<std::string> host;
+  try {
+    host = fs.ToHost(proc.ownPath);
+  } catch (const IoError&) {
+    // The help file is then looked for where the run starts.
+  }
+  if (!host || !host->starts_with('/')) return "HAULER.HLP";
+  const std::filesystem::path exe(*host);
   const auto beside = exe.parent_path() / "HAULER.HLP";
   if (fs.FileExists(beside.string())) return beside.string();
   const auto shared =
@@ -98,14 +102,17 @@ void PrintUsage() {
          "or share/doc/hauler/ under the install prefix).\n";
 }
 
-std::unique_ptr<ConsoleBackend> MakeHeadless() {
+std::unique_ptr<ConsoleBackend> MakeHeadless(const DosFs& fs) {
   std::vector<ScriptToken> script;
   if (const char* keys = std::getenv("HAULER_KEYS"); keys && *keys) {
-    std::ifstream in(keys, std::ios::binary);
-    if (!in) throw std::runtime_error(std::string("cannot read ") + keys);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    script = ParseKeyScript(ss.str());
+    std::optional<std::string> text;
+    try {
+      text = fs.ReadBytes(keys);
+    } catch (const IoError&) {
+      // Said as for a missing script: the name is what the user gave.
+    }
+    if (!text) throw std::runtime_error(std::string("cannot read ") + keys);
+    script = ParseKeyScript(*text);
   }
   return std::make_unique<HeadlessBackend>(std::move(script));
 }
@@ -148,7 +155,8 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<ConsoleBackend> backend;
   try {
-    backend = terminal ? MakeTerminalBackend(clock, delaysOn) : MakeHeadless();
+    backend =
+        terminal ? MakeTerminalBackend(clock, delaysOn) : MakeHeadless(fs);
   } catch (const ExitRequest& e) {
     if (!e.message.empty()) std::cout << e.message << std::endl;
     return e.code;
@@ -158,7 +166,7 @@ int main(int argc, char** argv) {
   }
 
   Console con(std::move(backend));
-  con.helpFile = HelpFileBesideProgram(fs);
+  con.helpFile = HelpFileBesideProgram(fs, proc);
   if (const char* log = std::getenv("HAULER_SCREEN_LOG"); log && *log)
     con.SetScreenLog(log);
 

@@ -132,7 +132,7 @@ std::optional<FoundStation> LookupCall(Context& ctx, std::string_view prompt) {
   StatusLine(con, "Geef de Call in kwestie.");
   const std::string typed = InputBox(con, 15, 4, 8, prompt);
   auto found = ctx.fs.FindFirst(
-      ctx.home.haulerDir + StripSpaces(BaseName8(typed)) + ".KXM",
+      StationFiles(ctx.home, StripSpaces(BaseName8(typed))).profile,
       kAttrArchive);
   if (!found) {
     if (!StripSpaces(typed).empty())

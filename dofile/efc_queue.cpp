@@ -2,7 +2,6 @@
 // and the reader's split.
 #include "dofile/efc_queue.h"
 
-#include "profiles/station_files.h"
 #include "util/text.h"
 
 namespace hauler {
@@ -45,12 +44,6 @@ std::string SendRecord(std::string_view localPath, std::string_view remoteDir,
 
 std::string CommandRecord(std::string_view command, std::string_view saveFile) {
   return "D" + std::string(command) + "|" + std::string(saveFile);
-}
-
-std::string QueuePathOf(std::string_view haulerDir, std::string_view call) {
-  HomeDirs home;
-  home.haulerDir = std::string(haulerDir);
-  return StationFiles(home, call).queue;
 }
 
 void AppendQueueRecord(const DosFs& fs, std::string_view queuePath,

@@ -46,9 +46,6 @@ std::string SendRecord(std::string_view localPath, std::string_view remoteDir,
                        std::string_view answer);
 std::string CommandRecord(std::string_view command, std::string_view saveFile);
 
-// HAULERDIR + call + ".EFC".
-std::string QueuePathOf(std::string_view haulerDir, std::string_view call);
-
 // Append one record to the queue at queuePath, creating the queue when it
 // is missing.
 void AppendQueueRecord(const DosFs& fs, std::string_view queuePath,

@@ -10,6 +10,7 @@
 #include "dofile/dofile.h"
 #include "dofile/efc_queue.h"
 #include "profiles/pass_shared.h"
+#include "profiles/station_files.h"
 #include "util/text.h"
 
 namespace hauler {
@@ -65,7 +66,7 @@ void Begin(Context& ctx, PlanSource source, std::string_view line) {
 
 // The first line of <CALL>.DAY as CatalogDue reads it.
 std::string DayLine(const Context& ctx) {
-  const std::string path = ctx.home.haulerDir + ctx.profile.call + ".DAY";
+  const std::string path = StationFiles(ctx.home, ctx.profile.call).dayFile;
   if (!ctx.fs.FileExists(path)) return {};
   const auto lines = ctx.fs.ReadLines(path, 9);
   return lines.empty() ? std::string() : lines.front();
@@ -181,7 +182,7 @@ void PlanTail(Context& ctx) {
 Plan PlanTurn(Context& ctx) {
   Plan plan;
   const StationProfile& p = ctx.profile;
-  const std::string base = ctx.home.haulerDir + p.call;
+  const StationFiles files(ctx.home, p.call);
   PassCounters& c = ctx.pass;
   c = PassCounters{};
   ctx.plan = &plan;
@@ -194,10 +195,11 @@ Plan PlanTurn(Context& ctx) {
     }
   } restore{ctx};
 
-  plan.catalogueRequest = ctx.fs.FileExists(base + ".GO!") ||
+  plan.catalogueRequest = ctx.fs.FileExists(files.marker) ||
                           CatalogDueOn(p, DayLine(ctx), ctx.clock.Today());
   AutoSelection(ctx, plan);
-  if (p.programType == ProgramType::QZBOX && ctx.fs.FileExists(base + ".LST"))
+  if (p.programType == ProgramType::QZBOX &&
+      ctx.fs.FileExists(files.messageList))
     plan.queueMade = true;
 
   // The pass's own upload walk, its decisions recorded by the hooks.

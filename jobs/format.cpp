@@ -4,7 +4,9 @@
 #include "dofile/efc_queue.h"
 #include "jobs/jobs.h"
 #include "profiles/pass_shared.h"
+#include "profiles/station_files.h"
 #include "ui/cp437.h"
+#include "util/crc32.h"
 #include "util/text.h"
 
 namespace hauler::jobs {
@@ -195,7 +197,7 @@ void ItemJson(Json& j, const StationState& st, const PlanItem& item) {
     j.Key("line");
     j.Text(item.line);
     j.Key("tag");
-    j.Text(RecordTag(item.line));
+    j.Text(Crc32Text(item.line));
   }
   j.Key("kind");
   j.Text(v.kind);
@@ -359,8 +361,7 @@ std::string FormatPlain(const Context& ctx,
     };
     line("  uploads " + ShortenLeft(p.uploadDir(), 70));
     items(true);
-    line("  queue   " +
-         ShortenLeft(QueuePathOf(ctx.home.haulerDir, p.call), 70));
+    line("  queue   " + ShortenLeft(StationFiles(ctx.home, p.call).queue, 70));
     items(false);
     const PassCounters& t = st.plan.totals;
     line("  next pass  " + Count(t.files, "file") + ", " + HumanSize(t.bytes) +
@@ -445,7 +446,7 @@ std::string FormatJson(const Context& ctx,
     j.Key("uploadDir");
     j.Text(p.uploadDir());
     j.Key("queue");
-    j.Text(QueuePathOf(ctx.home.haulerDir, p.call));
+    j.Text(StationFiles(ctx.home, p.call).queue);
     j.Key("uploads");
     j.Open('[');
     for (const PlanItem& item : st.plan.items)

@@ -11,8 +11,10 @@
 #include "profiles/config_error.h"
 #include "profiles/pass_shared.h"
 #include "profiles/profile.h"
+#include "profiles/station_files.h"
 #include "ui/console.h"
 #include "ui/cp437.h"
+#include "util/crc32.h"
 #include "util/text.h"
 
 namespace hauler::jobs {
@@ -47,9 +49,9 @@ std::string FirstLine(const Context& ctx, const std::string& path,
 
 void CatalogueState(Context& ctx, StationState& st) {
   const StationProfile& p = st.profile;
-  const std::string base = ctx.home.haulerDir + p.call;
+  const StationFiles files(ctx.home, p.call);
   st.catalogueUsed = p.catalogDays > 0 && p.programType != ProgramType::GP;
-  const std::string line = FirstLine(ctx, base + ".DAY", 9);
+  const std::string line = FirstLine(ctx, files.dayFile, 9);
   if (line.size() == 5 && static_cast<unsigned char>(line[4]) == 0xFF)
     st.lastRequest = DayMonth{TextToNumber(line.substr(0, 2)),
                               TextToNumber(line.substr(2, 2))};
@@ -62,9 +64,9 @@ void CatalogueState(Context& ctx, StationState& st) {
       if (CatalogDueOn(p, line, d)) st.nextDue = d;
     }
   }
-  st.markerStands = ctx.fs.FileExists(base + ".GO!");
-  st.saveFileWaits = ctx.fs.FileExists(base + ".STP");
-  st.messageListWaits = ctx.fs.FileExists(base + ".LST");
+  st.markerStands = ctx.fs.FileExists(files.marker);
+  st.saveFileWaits = ctx.fs.FileExists(files.saveFile);
+  st.messageListWaits = ctx.fs.FileExists(files.messageList);
   const std::string dir = DirListPath(ctx, p.call);
   st.dirListExists = ctx.fs.FileExists(dir);
   if (!st.dirListExists) return;
@@ -96,7 +98,7 @@ bool IsQueuePop(std::string_view line, std::string_view call,
 
 void DoFileState(Context& ctx, StationState& st) {
   const StationProfile& p = st.profile;
-  const std::string path = ctx.home.kxDir + p.call + ".KXD";
+  const std::string path = StationFiles(ctx.home, p.call).doFile;
   st.doFileStands = ctx.fs.FileExists(path);
   if (!st.doFileStands) return;
   for (const std::string& l : ctx.fs.ReadLines(path, kMaxText)) {
@@ -180,27 +182,6 @@ std::string HumanSize(std::int64_t bytes) {
   }
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f %s", v, kUnits[u]);
-  return buf;
-}
-
-std::uint32_t Crc32(std::string_view bytes) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
-}
-
-std::string RecordTag(std::string_view record) {
-  char buf[9];
-  std::snprintf(buf, sizeof buf, "%08X", Crc32(record));
   return buf;
 }
 

@@ -72,13 +72,6 @@ ItemView ViewOf(const StationState& st, const PlanItem& item);
 // A size in human units: "999 B", "1.5 KB", "12.0 MB".
 std::string HumanSize(std::int64_t bytes);
 
-// CRC-32 (IEEE, as zlib's crc32) of the bytes.
-std::uint32_t Crc32(std::string_view bytes);
-
-// The tag a queue-pop line names a record by: CRC-32 of the record's
-// bytes as they stand in the queue, 8 upper-case hex digits.
-std::string RecordTag(std::string_view record);
-
 // The tag a queue-pop line of the call names: nullopt when the line is no
 // queue-pop line of that call, empty when it names no record.
 std::optional<std::string> QueuePopTag(std::string_view line,

@@ -17,6 +17,7 @@
 #include "ui/cp437.h"
 #include "ui/headless.h"
 #include "util/text.h"
+#include "util/version.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (a == "--version") {
-      std::cout << "hauler-jobs 1.0 (HAULER 3.00)\n";
+      std::cout << "hauler-jobs " << kVersion << "\n";
       return 0;
     }
     if (a == "--json") {

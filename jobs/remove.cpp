@@ -5,6 +5,8 @@
 
 #include "dofile/efc_queue.h"
 #include "jobs/jobs.h"
+#include "profiles/station_files.h"
+#include "util/crc32.h"
 #include "util/text.h"
 
 namespace hauler::jobs {
@@ -37,7 +39,8 @@ Outcome RemoveJob(Context& ctx, std::string_view callArg, std::string_view n,
   const std::string& dir = ctx.home.haulerDir;
   if (call.empty() || !StationExists(ctx, call))
     return {1, "", "hauler-jobs: no station " + call + " in " + dir};
-  const std::string queue = QueuePathOf(dir, call);
+  const StationFiles files(ctx.home, call);
+  const std::string& queue = files.queue;
   if (!ctx.fs.FileExists(queue))
     return {1, "", "hauler-jobs: " + call + " has no queued jobs"};
   std::vector<std::string> lines = ctx.fs.ReadLines(queue, kMaxText);
@@ -49,8 +52,8 @@ Outcome RemoveJob(Context& ctx, std::string_view callArg, std::string_view n,
                 (lines.size() == 1 ? " line)" : " lines)")};
 
   const std::string record = lines[index - 1];
-  const std::string tag = RecordTag(record);
-  const std::string doFile = ctx.home.kxDir + call + ".KXD";
+  const std::string tag = Crc32Text(record);
+  const std::string& doFile = files.doFile;
   const bool stands = ctx.fs.FileExists(doFile);
   bool holdsJob = false, untagged = false;
   if (stands) {
@@ -65,7 +68,7 @@ Outcome RemoveJob(Context& ctx, std::string_view callArg, std::string_view n,
   }
 
   lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(index - 1));
-  ReplaceFile(ctx.fs, queue, dir + call + ".$J$", lines);
+  ReplaceFile(ctx.fs, queue, files.queueEditTemp, lines);
   Outcome o;
   o.out = "removed job " + std::to_string(index) + " of " + call + ": " +
           record + "\n";

@@ -1,6 +1,6 @@
 // The write side of the file layer: creating, appending, deleting and
-// renaming, the text writer, and the atomic writer. Every mutating system
-// call passes the fault point first.
+// renaming, the text writer, the log appender and the atomic writer. Every
+// mutating system call passes the fault point first.
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
@@ -268,6 +268,22 @@ void TextWriter::Close() {
   if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
   if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
   if (err != 0) Fail(kDosWriteError, path_, "cannot write", err);
+}
+
+// ---- LogAppender ----
+
+bool LogAppender::Append(std::string_view text) const {
+  if (path_.empty()) return false;
+  try {
+    fault::Point("append", path_);
+  } catch (const IoError&) {
+    return false;
+  }
+  int fd =
+      ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const bool ok = WriteAll(fd, text.data(), text.size());
+  return ::close(fd) == 0 && ok;
 }
 
 // ---- AtomicFile ----

@@ -81,9 +81,6 @@ class DirIndex {
   // Every name of dir but "." and "..", in the order read.
   int List(const std::string& dir, std::vector<std::string>& names);
 
-  // The number of directories indexed now (for tests).
-  std::size_t IndexedCount() const { return dirs_.size(); }
-
  private:
   struct Dir {
     dev_t dev = 0;

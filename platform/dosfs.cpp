@@ -521,12 +521,6 @@ void DosFs::ChangeDir(std::string_view dosPath) const {
   if (char d = DriveOf(drives_, now, comps); d != 0) driveDirs_[d] = now;
 }
 
-std::vector<char> DosFs::MappedDrives() const {
-  std::vector<char> out;
-  for (const auto& [letter, dir] : drives_) out.push_back(letter);
-  return out;
-}
-
 bool DirExists(const DosFs& fs, std::string_view path) {
   std::string p = NormaliseDir(path);
   p.pop_back();

@@ -138,9 +138,6 @@ class DosFs {
   // Throws IoError (3) when the directory does not exist.
   void ChangeDir(std::string_view dosPath) const;
 
-  // Letters of the mapped drives, ascending.
-  std::vector<char> MappedDrives() const;
-
   // Every look at the host (a status query, a listing, opening or reading
   // a file to read it) first calls hook; a non-zero return fails that look
   // with it as errno. For tests.
@@ -182,6 +179,29 @@ class TextWriter {
   int fd_ = -1;
   std::string path_;
   std::string buffer_;
+};
+
+// A log on the host that only ever grows (the screen log): each Append
+// opens the file (created when missing), adds the text at its end and
+// closes it again. Nothing is synced and nothing is rewritten: the log
+// shows the reader what happened, and a snapshot is not worth a flush to
+// disk.
+// It passes the fault point as an append; a simulated power cut ends the
+// run there as everywhere else.
+class LogAppender {
+ public:
+  LogAppender() = default;
+  // hostPath: a host path, relative ones from the working directory.
+  explicit LogAppender(std::string hostPath) : path_(std::move(hostPath)) {}
+
+  bool enabled() const { return !path_.empty(); }
+
+  // Add text at the end of the file. False when it cannot be opened or
+  // written; a log never ends a run, so nothing is thrown.
+  bool Append(std::string_view text) const;
+
+ private:
+  std::string path_;
 };
 
 // Write lines to the temporary sibling temp, sync it, rename it over

@@ -10,6 +10,7 @@ StationFiles::StationFiles(const HomeDirs& home, std::string_view call) {
   queue = h + ".EFC";
   queueTemp = h + ".~$$";
   queuePopTemp = h + ".$#$";
+  queueEditTemp = h + ".$J$";
   dirList = h + ".DIR";
   dirListTemp = h + ".DI$";
   saveFile = h + ".STP";
@@ -24,8 +25,8 @@ StationFiles::StationFiles(const HomeDirs& home, std::string_view call) {
 }
 
 std::vector<std::string> StationFiles::Temporaries() const {
-  return {profileTemp, queueTemp,  queuePopTemp, dirListTemp,
-          dayFileTemp, doFileTemp, schedulerTemp};
+  return {profileTemp, queueTemp,   queuePopTemp, queueEditTemp,
+          dirListTemp, dayFileTemp, doFileTemp,   schedulerTemp};
 }
 
 std::vector<std::string> StationFiles::Names() const {

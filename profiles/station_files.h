@@ -16,18 +16,19 @@ struct StationFiles {
   StationFiles(const HomeDirs& home, std::string_view call);
 
   // HAULERDIR
-  std::string profile;       // <CALL>.KXM
-  std::string profileTemp;   // <CALL>.$
-  std::string queue;         // <CALL>.EFC
-  std::string queueTemp;     // <CALL>.~$$ (queue conversion)
-  std::string queuePopTemp;  // <CALL>.$#$ (queue-pop)
-  std::string dirList;       // <CALL>.DIR
-  std::string dirListTemp;   // <CALL>.DI$ (selection)
-  std::string saveFile;      // <CALL>.STP
-  std::string dayFile;       // <CALL>.DAY
-  std::string dayFileTemp;   // <CALL>.DA$
-  std::string marker;        // <CALL>.GO!
-  std::string messageList;   // <CALL>.LST
+  std::string profile;        // <CALL>.KXM
+  std::string profileTemp;    // <CALL>.$
+  std::string queue;          // <CALL>.EFC
+  std::string queueTemp;      // <CALL>.~$$ (queue conversion)
+  std::string queuePopTemp;   // <CALL>.$#$ (queue-pop)
+  std::string queueEditTemp;  // <CALL>.$J$ (hauler-jobs rm)
+  std::string dirList;        // <CALL>.DIR
+  std::string dirListTemp;    // <CALL>.DI$ (selection)
+  std::string saveFile;       // <CALL>.STP
+  std::string dayFile;        // <CALL>.DAY
+  std::string dayFileTemp;    // <CALL>.DA$
+  std::string marker;         // <CALL>.GO!
+  std::string messageList;    // <CALL>.LST
   // KXDIR
   std::string doFile;         // <CALL>.KXD
   std::string doFileTemp;     // <CALL>.KD$

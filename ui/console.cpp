@@ -1,7 +1,5 @@
 #include "ui/console.h"
 
-#include <cstdio>
-
 #include "ui/cp437.h"
 
 namespace hauler {
@@ -10,7 +8,7 @@ Console::Console(std::unique_ptr<ConsoleBackend> backend)
     : backend_(std::move(backend)) {}
 
 void Console::SetScreenLog(const std::string& path) {
-  logPath_ = path;
+  log_ = LogAppender(path);
   logged_ = false;
   loggedVersion_ = ~0ull;
 }
@@ -27,16 +25,13 @@ std::string Console::SnapshotText() const {
 }
 
 void Console::LogSnapshot(bool force) {
-  if (logPath_.empty()) return;
+  if (!log_.enabled()) return;
   if (!force && logged_ && screen.version() == loggedVersion_) return;
   std::string text = SnapshotText();
   loggedVersion_ = screen.version();
   // A cursor move alone changes the version but not the picture.
   if (!force && logged_ && text == loggedText_) return;
-  if (std::FILE* f = std::fopen(logPath_.c_str(), "ab")) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
+  log_.Append(text);
   loggedText_ = std::move(text);
   logged_ = true;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dosfs.h"
 #include "ui/screen.h"
 
 namespace hauler {
@@ -121,7 +122,7 @@ class Console {
   std::unique_ptr<ConsoleBackend> backend_;
   std::optional<std::uint8_t> pendingScan_;
   int pointerLevel_ = 0;
-  std::string logPath_;
+  LogAppender log_;
   std::uint64_t loggedVersion_ = ~0ull;
   std::string loggedText_;  // the last snapshot written
   bool logged_ = false;

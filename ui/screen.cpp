@@ -30,14 +30,6 @@ void Screen::ClrScr() {
   ++version_;
 }
 
-void Screen::ClrEol() {
-  const Cell blank{' ', attr_};
-  const int row = clip_.y1 + curY_ - 1;
-  for (int c = clip_.x1 + curX_ - 1; c <= clip_.x2; ++c)
-    cells_[row - 1][c - 1] = blank;
-  ++version_;
-}
-
 void Screen::GotoXY(int x, int y) {
   if (x < 1 || y < 1 || x > clip_.x2 - clip_.x1 + 1 ||
       y > clip_.y2 - clip_.y1 + 1)

@@ -42,8 +42,6 @@ class Screen {
 
   // Clear the clip window in the current attribute; cursor home.
   void ClrScr();
-  // Clear from the cursor to the end of its row within the clip window.
-  void ClrEol();
 
   // Cursor relative to the clip window (1-based); moves outside are ignored.
   void GotoXY(int x, int y);

@@ -9,6 +9,7 @@
 #include "station/at_kx_lines.h"
 #include "station/profile_lines.h"
 #include "support/fixture.h"
+#include "support/lines.h"
 
 namespace hauler {
 namespace {
@@ -23,19 +24,9 @@ using testing::StationBlock;
 using testing::TempTree;
 using testing::TestWorld;
 
-using Lines = std::vector<std::string>;
-
-std::string Join(const Lines& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
-
-Lines Cat(std::initializer_list<Lines> parts) {
-  Lines out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using testing::Cat;
+using testing::Joined;
+using testing::Lines;
 
 // Every file of the tree, as relative paths.
 std::set<std::string> Files(const TempTree& t) {
@@ -132,29 +123,29 @@ TEST_F(ForwardingPassTest, ThreeStationsWriteExactlyTheExpectedFiles) {
 
   const std::string gpDir = "C:\\UPLOAD\\PD2GP\\";
   EXPECT_EQ(w.tree.read("KX/PD2GP.KXD"),
-            Join(Cat({{"!PA3XYZ", "PD2GP", "", "!!2"},
-                      UploadKx(gpDir, "", "OK?", "A.TXT"),
-                      UploadKx(gpDir, "", "OK?", "C.TXT"),
-                      {"!!1", "!!DDEL C:\\KX\\PD2GP.KXD", "!!2", "//Q"}})));
+            Joined(Cat({{"!PA3XYZ", "PD2GP", "", "!!2"},
+                        UploadKx(gpDir, "", "OK?", "A.TXT"),
+                        UploadKx(gpDir, "", "OK?", "C.TXT"),
+                        {"!!1", "!!DDEL C:\\KX\\PD2GP.KXD", "!!2", "//Q"}})));
 
   const std::string kxDir = "C:\\UPLOAD\\PI8KX\\";
-  EXPECT_EQ(
-      w.tree.read("KX/PI8KX.KXD"),
-      Join(Cat({{"!PA3XYZ", "PI8KX", "", "!!2", "Connect PI8KX-1", "!!1WT>",
-                 "//E WT>", "!!1", "//SYSOP"},
-                UploadKx(kxDir, "\\INCOMING\\", "UpWait", "REPORT.TXT"),
-                CatBlock("PI8KX", "C:\\*.*"),
-                CatBlock("PI8KX", "\\FILES"),
-                {"!!DIF EXIST C:\\HAULER\\PI8KX.GO! DEL C:\\HAULER\\PI8KX.GO!",
-                 "!!2C:\\HAULER\\PI8KX.STP", "!!2", "!!1",
-                 "!!DDEL C:\\KX\\PI8KX.KXD", "!!2", "//D"}})));
+  EXPECT_EQ(w.tree.read("KX/PI8KX.KXD"),
+            Joined(Cat(
+                {{"!PA3XYZ", "PI8KX", "", "!!2", "Connect PI8KX-1", "!!1WT>",
+                  "//E WT>", "!!1", "//SYSOP"},
+                 UploadKx(kxDir, "\\INCOMING\\", "UpWait", "REPORT.TXT"),
+                 CatBlock("PI8KX", "C:\\*.*"),
+                 CatBlock("PI8KX", "\\FILES"),
+                 {"!!DIF EXIST C:\\HAULER\\PI8KX.GO! DEL C:\\HAULER\\PI8KX.GO!",
+                  "!!2C:\\HAULER\\PI8KX.STP", "!!2", "!!1",
+                  "!!DDEL C:\\KX\\PI8KX.KXD", "!!2", "//D"}})));
 
   Lines at = {"# eigen regels", "06:30:*!!C:\\TOOLS\\BACKUP.BAT"};
   at = Cat(
       {at, CheckBlock(), StationBlock("PD2GP", {"01", "13"}),
        StationBlock("PI8KX", {"01", "04", "07", "10", "13", "16", "19", "22"}),
        kEndBlock});
-  EXPECT_EQ(w.tree.read("KX/AT.KX"), Join(at));
+  EXPECT_EQ(w.tree.read("KX/AT.KX"), Joined(at));
 
   EXPECT_EQ(w.tree.read("HAULER/PI8KX.DAY"), "0503\xFF\r\n");
   EXPECT_EQ(w.tree.read("HAULER/PI8KX.GO!"), "");
@@ -315,7 +306,7 @@ TEST_F(ForwardingPassTest, NoProfilesRebuildsOnlyTheSchedulerFile) {
   w.tree.mkdir("HAULER/DIR.KXM");  // a directory is no profile
   RunUnattended();
   EXPECT_EQ(w.tree.read("KX/AT.KX"),
-            Join(Cat({{"keep"}, CheckBlock(), kEndBlock})));
+            Joined(Cat({{"keep"}, CheckBlock(), kEndBlock})));
   EXPECT_EQ(w.backend().delayed, 0);
 }
 

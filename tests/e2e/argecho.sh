@@ -2,13 +2,14 @@
 # ARGECHO: arguments joined by single blanks, CR LF, 254 of a long join.
 set -u
 bin="$(cd "$1" && pwd)"
-fail=0
+. "$(dirname "$0")/lib/common.sh"
 expect() { # name, expected bytes (printf format), args...
   local name="$1" want="$2"; shift 2
   local got; got="$("$bin/argecho" "$@" | od -An -v -c | tr -s ' \n' ' ')"
   local exp; exp="$(printf "$want" | od -An -v -c | tr -s ' \n' ' ')"
-  if [ "$got" = "$exp" ]; then echo "ok   $name"; else
-    echo "FAIL $name: got [$got] want [$exp]"; fail=1; fi
+  [ "$got" = "$exp" ] || echo "     got [$got] want [$exp]"
+  [ "$got" = "$exp" ]
+  check "$name" $?
 }
 expect "no arguments" '\r\n'
 expect "one argument" 'abc\r\n' abc
@@ -19,9 +20,6 @@ expect "runs of blanks and tabs" 'a b c\r\n' $(printf 'a   b\tc')
 expect "blanks and tabs inside an argument" 'a b c d\r\n' "$(printf ' a   b\tc ')" '' d
 expect "a long join gives its first 254" "$(printf 'x%.0s' $(seq 1 254))\\r\\n" "$(printf 'x%.0s' $(seq 1 300))"
 expect "255 exactly gives 254" "$(printf 'y%.0s' $(seq 1 254))\\r\\n" "$(printf 'y%.0s' $(seq 1 255))"
-if "$bin/argecho" a b >/dev/full 2>/dev/null; then
-  echo "FAIL write error gives non-zero"; fail=1
-else
-  echo "ok   write error gives non-zero"
-fi
+! "$bin/argecho" a b >/dev/full 2>/dev/null
+check "write error gives non-zero" $?
 exit $fail

@@ -5,24 +5,12 @@
 # Usage: bash capture_pass.sh <bin-dir>
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
-work="$(mktemp -d "${TMPDIR:-/tmp}/hauler-e2e-capture-XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-C="$work/C"
+. "$(dirname "$0")/lib/common.sh"
+C="$t/C"
 mkdir -p "$C/KX" "$C/REM" "$C/HAULER" "$C/UPLOAD/PI8KX" "$C/UPLOAD/PD2GP"
 cp "$bin/hauler" "$C/HAULER/HAULER.EXE"
 
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/screen.log" ] && tail -n 30 "$work/screen.log" >&2
-  exit 1
-}
-# DOS text file from its arguments, one line each.
-dos() {
-  local f="$1"
-  shift
-  : >"$f"
-  for l in "$@"; do printf '%s\r\n' "$l" >>"$f"; done
-}
+on_die() { if [ -f "$t/screen.log" ]; then tail -n 30 "$t/screen.log"; fi; }
 plain() { tr -d '\r' <"$1"; }
 sep=$'\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd'
 
@@ -56,13 +44,13 @@ dos "$C/HAULER/PI8KX.STP" \
 dos "$C/HAULER/PI8KX.DIR" "+\\FILES\\$one"
 dos "$C/HAULER/PD2GP.STP" "GP>//CAT of *.*]" "$readme"
 
-(cd "$C" && HAULER_CONSOLE=headless HAULER_SCREEN_LOG="$work/screen.log" \
+(cd "$C" && HAULER_CONSOLE=headless HAULER_SCREEN_LOG="$t/screen.log" \
   HAULER_DRIVE_C="$C" KXDIR='C:\KX' REMDIR='C:\REM' HAULERDIR='C:\HAULER' \
-  ./HAULER/HAULER.EXE C </dev/null) || fail "exit code $?"
+  ./HAULER/HAULER.EXE C </dev/null) || die "exit code $?"
 
-[ ! -e "$C/HAULER/PI8KX.STP" ] || fail "PI8KX.STP not deleted"
-[ ! -e "$C/HAULER/PD2GP.STP" ] || fail "PD2GP.STP not deleted"
-[ ! -e "$C/HAULER/PI8KX.\$\$\$" ] || fail "the DirList copy left behind"
+[ ! -e "$C/HAULER/PI8KX.STP" ] || die "PI8KX.STP not deleted"
+[ ! -e "$C/HAULER/PD2GP.STP" ] || die "PD2GP.STP not deleted"
+[ ! -e "$C/HAULER/PI8KX.\$\$\$" ] || die "the DirList copy left behind"
 
 # Every file seen, known ones once; AutoSelect marked them all seen.
 expected="+\\FILES\\$one
@@ -71,41 +59,41 @@ expected="+\\FILES\\$one
 +\\$readme
 +C:\\FILES\\HAM\\$notesTrimmed"
 [ "$(plain "$C/HAULER/PI8KX.DIR")" = "$expected" ] ||
-  fail "PI8KX.DIR: $(plain "$C/HAULER/PI8KX.DIR")"
+  die "PI8KX.DIR: $(plain "$C/HAULER/PI8KX.DIR")"
 # The GP station records its files but queues nothing.
-[ "$(plain "$C/HAULER/PD2GP.DIR")" = " \\$readme" ] || fail "PD2GP.DIR"
-[ ! -e "$C/HAULER/PD2GP.EFC" ] || fail "a GP station got a queue"
+[ "$(plain "$C/HAULER/PD2GP.DIR")" = " \\$readme" ] || die "PD2GP.DIR"
+[ ! -e "$C/HAULER/PD2GP.EFC" ] || die "a GP station got a queue"
 
 # The download records, in DirList order.
 [ "$(plain "$C/HAULER/PI8KX.EFC")" = 'B\FILES\TWO.ZIP|200
 B\FILES\NEWS.TXT|300
 B\README.TXT|1234
-BC:\FILES\HAM\NOTES.TXT|512' ] || fail "PI8KX.EFC: $(plain "$C/HAULER/PI8KX.EFC")"
+BC:\FILES\HAM\NOTES.TXT|512' ] || die "PI8KX.EFC: $(plain "$C/HAULER/PI8KX.EFC")"
 for f in TWO.ZIP NEWS.TXT README.TXT; do
-  plain "$C/KX/PI8KX.KXD" | grep -q "$f" || fail "no download block for $f"
+  plain "$C/KX/PI8KX.KXD" | grep -q "$f" || die "no download block for $f"
 done
 
 # The new directories, before the closing separator; "." and ".." none.
 [ "$(plain "$C/HAULER/PI8KX.KXM" | tail -n 4)" = "FILES
 FILES\\HAM
 \\
-$sep" ] || fail "PI8KX.KXM catalogue section: $(plain "$C/HAULER/PI8KX.KXM" | tail -n 4)"
+$sep" ] || die "PI8KX.KXM catalogue section: $(plain "$C/HAULER/PI8KX.KXM" | tail -n 4)"
 
 # Messages to PA3XYZ, stations in directory order: the new directory and
 # the new file of PD2GP, then the two new directories and the new files of
 # PI8KX.
-grep -q "Dit is: '\\\\'" "$C/REM/PA3XYZ.000" || fail "message 000"
+grep -q "Dit is: '\\\\'" "$C/REM/PA3XYZ.000" || die "message 000"
 grep -q "Er zijn 1 nieuwe File(s) bij PD2GP\.$" "$C/REM/PA3XYZ.001" ||
-  fail "message 001"
-grep -q "Dit is: 'FILES\\\\HAM'" "$C/REM/PA3XYZ.002" || fail "message 002"
-grep -q "Dit is: '\\\\'" "$C/REM/PA3XYZ.003" || fail "message 003"
+  die "message 001"
+grep -q "Dit is: 'FILES\\\\HAM'" "$C/REM/PA3XYZ.002" || die "message 002"
+grep -q "Dit is: '\\\\'" "$C/REM/PA3XYZ.003" || die "message 003"
 grep -q "Er zijn 4 nieuwe File(s) bij PI8KX\.$" "$C/REM/PA3XYZ.004" ||
-  fail "message 004"
-[ ! -e "$C/REM/PA3XYZ.005" ] || fail "too many messages"
+  die "message 004"
+[ ! -e "$C/REM/PA3XYZ.005" ] || die "too many messages"
 
-log="$work/screen.log"
+log="$t/screen.log"
 for text in "NIEUW" "SAVE FILE" "SYSTEEM MELDING" \
   "Er zijn 4 nieuwe File(s) bij PI8KX."; do
-  grep -qF "$text" "$log" || fail "screen log lacks '$text'"
+  grep -qF "$text" "$log" || die "screen log lacks '$text'"
 done
 echo "capture pass ok"

@@ -8,31 +8,19 @@
 # Usage: bash catalogue_blackbox.sh <bin-dir>
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
-work="$(mktemp -d "${TMPDIR:-/tmp}/hauler-e2e-catalogue-XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-C="$work/C"
+. "$(dirname "$0")/lib/common.sh"
+C="$t/C"
 mkdir -p "$C/KX" "$C/REM" "$C/HAULER" "$C/CAP" "$C/UP/PI1KX" "$C/UP/PI2QZ" \
   "$C/UP/PI3LA"
 cp "$bin/hauler" "$C/HAULER/HAULER.EXE"
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-# DOS text file from its arguments, one line each.
-dos() {
-  local f="$1"
-  shift
-  : >"$f"
-  for l in "$@"; do printf '%s\r\n' "$l" >>"$f"; done
-}
 # The same lines as one text, for comparing with a file byte for byte.
 lines() { printf '%s\r\n' "$@"; }
 # Command substitution drops the final LF of both sides alike; a CR before
 # it stays, so a missing or extra final CR LF still shows.
 same() { # file, expected text
   [ "$(cat "$1")" = "$2" ] ||
-    fail "$1 differs:$(printf '\n')$(tr -d '\r' <"$1")"
+    die "$1 differs:$(printf '\n')$(tr -d '\r' <"$1")"
 }
 sep=$'\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd'
 
@@ -42,16 +30,16 @@ settings() { # call, program, sysop, reverse, capture dir, autoselect
   printf '%s\n' "$2" "C:\\UP\\$1" PD0ME "$3" '\' "$4" - 0 "$5" 0 NEE 'BBS>' \
     RT 'SW>' 'TW>' TT 'UW>' "$6" 0
 }
-settings PI1KX KX JA PA3XYZ 'C:\REM' JA >"$work/s1"
-settings PI2QZ QZBOX NEE NEE 'C:\CAP' JA >"$work/s2"
-settings PI3LA KX NEE PA3XYZ 'C:\CAP' NEE >"$work/s3"
-mapfile -t s1 <"$work/s1"
-mapfile -t s2 <"$work/s2"
-mapfile -t s3 <"$work/s3"
+settings PI1KX KX JA PA3XYZ 'C:\REM' JA >"$t/s1"
+settings PI2QZ QZBOX NEE NEE 'C:\CAP' JA >"$t/s2"
+settings PI3LA KX NEE PA3XYZ 'C:\CAP' NEE >"$t/s3"
+mapfile -t s1 <"$t/s1"
+mapfile -t s2 <"$t/s2"
+mapfile -t s3 <"$t/s3"
 dos "$C/HAULER/PI1KX.KXM" "${s1[@]}" "$sep" FILES "$sep"
 dos "$C/HAULER/PI2QZ.KXM" "${s2[@]}" "$sep" "$sep"
 dos "$C/HAULER/PI3LA.KXM" "${s3[@]}" TEMPLATE "$sep" FILES
-cp "$C/HAULER/PI3LA.KXM" "$work/PI3LA.KXM"
+cp "$C/HAULER/PI3LA.KXM" "$t/PI3LA.KXM"
 
 # Listing lines, column by column: layout A (date from column 23), one
 # 38-character column of layout B (date from column 22), layout C.
@@ -76,12 +64,12 @@ dos "$C/HAULER/PI3LA.STP" "//CAT of \\PUB\\*.*." "$(printf '%-12s Dir' NEWDIR)" 
 run() {
   (cd "$C" && HAULER_CONSOLE=headless HAULER_DRIVE_C="$C" KXDIR='C:\KX' \
     REMDIR='C:\REM' HAULERDIR='C:\HAULER' ./HAULER/HAULER.EXE C </dev/null) ||
-    fail "exit code $?"
+    die "exit code $?"
 }
 run
 
 for f in PI1KX.STP PI2QZ.STP PI3LA.STP PI1KX.\$\$\$ PI2QZ.\$\$\$; do
-  [ ! -e "$C/HAULER/$f" ] || fail "$f left behind"
+  [ ! -e "$C/HAULER/$f" ] || die "$f left behind"
 done
 
 # The long line is cut at 255 characters, its echo included.
@@ -95,14 +83,14 @@ same "$C/HAULER/PI2QZ.DIR" "$(lines "+\\$(lineA MAIL.ZIP 50)" \
 same "$C/HAULER/PI2QZ.EFC" "$(lines 'B\MAIL.ZIP|50' 'BD:\PUB\Q.ZIP|60')"
 # No AutoSelect: the entry stays new and nothing is queued.
 same "$C/HAULER/PI3LA.DIR" "$(lines " \\PUB\\$(lineA P.ZIP 5)")"
-[ ! -e "$C/HAULER/PI3LA.EFC" ] || fail "PI3LA got a queue"
+[ ! -e "$C/HAULER/PI3LA.EFC" ] || die "PI3LA got a queue"
 
 # Sysop: the new directories as comments; the mailbox lists the root.
 same "$C/HAULER/PI1KX.KXM" "$(lines "${s1[@]}" "$sep" FILES '#FILES\SUB' \
   '#C:' "$sep")"
 same "$C/HAULER/PI2QZ.KXM" "$(lines "${s2[@]}" "$sep" '\' "$sep")"
 # Without a closing separator nothing goes in, and nothing is reported.
-cmp -s "$C/HAULER/PI3LA.KXM" "$work/PI3LA.KXM" || fail "PI3LA.KXM changed"
+cmp -s "$C/HAULER/PI3LA.KXM" "$t/PI3LA.KXM" || die "PI3LA.KXM changed"
 
 hdr='>>> de HAULER 3.00          (Systeem Melding)'
 newdir() { printf '%s\r\n\r\nEr is een nieuwe directorie opgemerkt bij: %s.\r\nDit is: '"'"'%s'"'" "$hdr" "$1" "$2"; }
@@ -113,7 +101,7 @@ same "$C/REM/PA3XYZ.004" "$(newfiles 4 PI1KX)"
 same "$C/REM/PD0ME.000" "$(newdir PI2QZ '\')"
 same "$C/REM/PD0ME.001" "$(newfiles 2 PI2QZ)"
 same "$C/REM/PA3XYZ.005" "$(newfiles 1 PI3LA)"
-[ "$(ls "$C/REM" | wc -l)" = 8 ] || fail "messages: $(ls "$C/REM")"
+[ "$(ls "$C/REM" | wc -l)" = 8 ] || die "messages: $(ls "$C/REM")"
 
 pop='!!DC:\HAULER\HAULER.EXE EFC'
 # Sysop keeps the leading backslash; CaptureDir is REMDIR, so no copy.
@@ -134,7 +122,7 @@ same "$C/KX/PI2QZ.KXD" "$(lines '!PD0ME' PI2QZ 'BBS>' '!!2C:\CAP\PI2QZ.CAP' '!!2
 $(qz MAIL.ZIP FE091083)
 $(qz 'D:\PUB\Q.ZIP' 1353479D)
 $(lines '!!1' '!!DDEL C:\KX\PI2QZ.KXD' '!!2' B)"
-[ ! -e "$C/KX/PI3LA.KXD" ] || fail "PI3LA got a do-file"
+[ ! -e "$C/KX/PI3LA.KXD" ] || die "PI3LA got a do-file"
 
 # Second pass: one known and one new file; the waiting records stay in
 # front and only the new file is queued behind them.
@@ -150,5 +138,5 @@ same "$C/KX/PI1KX.KXD" "$kxd1
 $(kx '\FILES\D.ZIP' D.ZIP E6F4D981)
 $tail1"
 same "$C/REM/PA3XYZ.006" "$(newfiles 1 PI1KX)"
-[ "$(ls "$C/REM" | wc -l)" = 9 ] || fail "second pass messages: $(ls "$C/REM")"
+[ "$(ls "$C/REM" | wc -l)" = 9 ] || die "second pass messages: $(ls "$C/REM")"
 echo "catalogue black-box ok"

@@ -13,7 +13,7 @@ d="$t/d"
 kxworld "$d"
 # Upload 16 bytes; BIG (50) makes 66, over the 60 limit: deferred; SMALL
 # (5) makes 21: gets a block behind the deferred record.
-printf '%s\n' 'B\BIG.ZIP|50' 'B\SMALL.ZIP|5' | dos >"$d/C/HAULER/KX1.EFC"
+printf '%s\n' 'B\BIG.ZIP|50' 'B\SMALL.ZIP|5' | crlf >"$d/C/HAULER/KX1.EFC"
 head -c 50 /dev/zero | tr '\0' b >"$d/world/KX1/BIG.ZIP"
 head -c 5 /dev/zero | tr '\0' s >"$d/world/KX1/SMALL.ZIP"
 kxrun "$d" "$bin/kxsim" --date 2026-03-02 at 00:55 >"$t/tx" 2>&1

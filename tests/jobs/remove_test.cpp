@@ -12,6 +12,7 @@
 #include "jobs/jobs.h"
 #include "station/profile_lines.h"
 #include "support/fixture.h"
+#include "util/crc32.h"
 
 namespace hauler {
 namespace {
@@ -31,19 +32,19 @@ std::string ZlibTag(const std::string& record) {
   std::snprintf(buf, sizeof buf, "%08lX", static_cast<unsigned long>(crc));
   return buf;
 #else
-  return jobs::RecordTag(record);
+  return Crc32Text(record);
 #endif
 }
 
-TEST(RecordTag, IsZlibsCrc32InEightUpperCaseHexDigits) {
+TEST(QueuePopTagText, IsZlibsCrc32InEightUpperCaseHexDigits) {
   for (const std::string& r :
        {std::string(), std::string("A1|10"),
         std::string("B\\FILES\\A.ZIP|1234"),
         std::string("D//PAR|C:\\SAVE\\\x82\xE1.TXT"), std::string(255, '\xFF')})
-    EXPECT_EQ(jobs::RecordTag(r), ZlibTag(r)) << r;
-  EXPECT_EQ(jobs::RecordTag("123456789"), "CBF43926");  // the check value
-  EXPECT_EQ(jobs::RecordTag(""), "00000000");
-  EXPECT_EQ(jobs::RecordTag("The quick brown fox jumps over the lazy dog"),
+    EXPECT_EQ(Crc32Text(r), ZlibTag(r)) << r;
+  EXPECT_EQ(Crc32Text("123456789"), "CBF43926");  // the check value
+  EXPECT_EQ(Crc32Text(""), "00000000");
+  EXPECT_EQ(Crc32Text("The quick brown fox jumps over the lazy dog"),
             "414FA339");
 }
 

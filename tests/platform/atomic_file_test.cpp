@@ -116,5 +116,28 @@ TEST_F(AtomicFileTest, NothingHappensAfterAPowerCut) {
   EXPECT_EQ(Names(), std::set<std::string>{"A.TXT"});
 }
 
+// The screen log grows by appends of bytes as given (no CR LF, no Ctrl-Z
+// rule), each one passing the fault point; a failure only says false.
+TEST_F(AtomicFileTest, LogAppenderAddsBytesAndNeverThrows) {
+  const LogAppender log(tree.host("D/screen.log"));
+  fault::Arm(0, fault::Mode::kError);
+  EXPECT_TRUE(log.Append("one\n"));
+  tree.write("D/screen.log", tree.read("D/screen.log") + "\x1A");
+  EXPECT_TRUE(log.Append("two\n\n"));
+  EXPECT_EQ(tree.read("D/screen.log"), "one\n\x1Atwo\n\n");
+  EXPECT_EQ(fault::Log(),
+            (std::vector<std::string>{"append " + tree.host("D/screen.log"),
+                                      "append " + tree.host("D/screen.log")}));
+  fault::Arm(1, fault::Mode::kError);
+  EXPECT_FALSE(log.Append("lost\n"));
+  EXPECT_EQ(tree.read("D/screen.log"), "one\n\x1Atwo\n\n");
+  EXPECT_FALSE(LogAppender(tree.host("D")).Append("x"));  // a directory
+  EXPECT_FALSE(LogAppender().Append("x"));
+  fault::Arm(1, fault::Mode::kPowerCut);
+  EXPECT_THROW(log.Append("cut\n"), fault::PowerCut);
+  fault::Disarm();
+  EXPECT_EQ(tree.read("D/screen.log"), "one\n\x1Atwo\n\n");
+}
+
 }  // namespace
 }  // namespace hauler

@@ -132,7 +132,9 @@ TEST(DosFsEnvironment, DrivesFromEnvironment) {
   EXPECT_EQ(drives.size(), 2u);
   EXPECT_EQ(drives['C'], "/tmp/c");
   DosFs dos(drives);
-  EXPECT_EQ(dos.MappedDrives(), (std::vector<char>{'C', 'Q'}));
+  std::vector<char> letters;
+  for (const auto& [letter, dir] : dos.drives()) letters.push_back(letter);
+  EXPECT_EQ(letters, (std::vector<char>{'C', 'Q'}));
   EXPECT_EQ(dos.drives().at('Q'), "/tmp/q");
 }
 

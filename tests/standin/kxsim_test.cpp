@@ -12,6 +12,7 @@
 #include "standin/remote.h"
 #include "standin/schedule.h"
 #include "standin/terminal.h"
+#include "support/temp_tree.h"
 
 namespace kxsim {
 namespace {
@@ -86,26 +87,20 @@ class ScriptedLink : public Link {
 class Session : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl =
-        (std::filesystem::temp_directory_path() / "kxsim-test-XXXXXX").string();
-    root_ = mkdtemp(tmpl.data());
-    std::filesystem::create_directories(root_ + "/UP");
-    std::ofstream(root_ + "/UP/A.TXT") << "abc";
+    tree_.write("UP/A.TXT", "abc");
     fs_ = std::make_unique<hauler::DosFs>(
         std::map<char, std::string>{{'C', root_}});
     env_.kxDir = "C:\\";
     env_.remDir = "C:\\";
     env_.haulerDir = "C:\\";
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
   int Run(const std::vector<std::string>& lines) {
     out_.str("");
     return RunDoFile(*fs_, env_, link_, lines, out_);
   }
-  bool Exists(const std::string& rel) {
-    return std::filesystem::exists(root_ + "/" + rel);
-  }
-  std::string root_;
+  bool Exists(const std::string& rel) { return tree_.exists(rel); }
+  hauler::testing::TempTree tree_;
+  std::string root_ = tree_.root().string();
   std::unique_ptr<hauler::DosFs> fs_;
   TerminalEnv env_;
   ScriptedLink link_;

@@ -6,22 +6,19 @@
 #include <cstdio>
 
 #include "support/fixture.h"
+#include "support/lines.h"
 #include "util/crc32.h"
 
 namespace hauler {
 namespace {
 
+using testing::Cat;
+using testing::Lines;
 using testing::TestWorld;
-using Lines = std::vector<std::string>;
 
 const std::string kPop = "!!DC:\\HAULER\\HAULER.EXE EFC NOCALL";
 const std::string kHead =
     ">>> de HAULER 3.00          (Systeem Melding)\r\n\r\n";
-
-Lines Join(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 Lines Closing(ProgramType t) {
   const char* last = t == ProgramType::GP   ? "//Q"
@@ -136,7 +133,7 @@ TEST(ConvertQueueTest, EachKindsBlockForEachProgramType) {
   for (const auto& c : cases) {
     Station s(c.type);
     s.Queue({c.record});
-    EXPECT_EQ(s.Run(), Join(c.block, Closing(c.type))) << c.record;
+    EXPECT_EQ(s.Run(), Cat({c.block, Closing(c.type)})) << c.record;
     // With a block or without (a GP download), the record stays queued.
     EXPECT_EQ(s.QueueLines(), Lines{c.record}) << c.record;
     EXPECT_FALSE(s.w.tree.exists("HAULER/NOCALL.~$$"));
@@ -170,7 +167,7 @@ TEST(ConvertQueueTest, DownloadSysopRuleAndCaptureDirEqualToRemDir) {
     s.w.ctx.profile.sysop = c.sysop;
     s.w.ctx.profile.slot[kSlotCaptureDir] = c.captureDir;
     s.Queue({"B\\FILES\\A.ZIP|0"});
-    EXPECT_EQ(s.Run(), Join(c.block, Closing(ProgramType::KX)));
+    EXPECT_EQ(s.Run(), Cat({c.block, Closing(ProgramType::KX)}));
   }
 }
 
@@ -197,7 +194,7 @@ TEST(ConvertQueueTest, SendToTheCurrentDirectoryAndTheDeleteFlag) {
                    "!!1BIN-RX"};
     if (c.deletes) block.push_back("!!DDEL C:\\SEND\\LOG.TXT");
     block.push_back(kPop);
-    EXPECT_EQ(s.Run(), Join(block, Closing(c.type))) << c.record;
+    EXPECT_EQ(s.Run(), Cat({block, Closing(c.type)})) << c.record;
   }
 }
 
@@ -430,9 +427,9 @@ TEST(ConvertQueueTest, QzboxMessageListBecomesReadJobs) {
   EXPECT_EQ(s.QueueLines(),
             (Lines{"D//PAR|C:\\PAR.TXT", "A101|1200", "A103|77777"}));
   const Lines expected =
-      Join({"!!2C:\\PAR.TXT", "//PAR", kPop, "!!2C:\\PAR.TXT", "!!2", cap,
+      Cat({{"!!2C:\\PAR.TXT", "//PAR", kPop, "!!2C:\\PAR.TXT", "!!2", cap,
             "R 101", kPop, cap, "!!2", cap, "R 103", kPop, cap, "!!2"},
-           Closing(ProgramType::QZBOX));
+           Closing(ProgramType::QZBOX)});
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(s.w.ctx.pass.bytes, 1200 + 77777);
 }
@@ -482,7 +479,7 @@ TEST(ConvertQueueTest, CatalogueRequestBlockPerProgramType) {
     Station s(c.type);
     s.w.ctx.profile.catalogs = c.catalogs;
     s.w.tree.write("HAULER/NOCALL.GO!", "");
-    EXPECT_EQ(s.Run(), Join(Join(c.block, tail), Closing(c.type)));
+    EXPECT_EQ(s.Run(), Cat({c.block, tail, Closing(c.type)}));
     EXPECT_EQ(s.w.ctx.pass.actions, 1);
     EXPECT_TRUE(s.w.tree.exists("HAULER/NOCALL.GO!"));
   }

@@ -116,7 +116,7 @@ TEST(DirListIndexTest, AnswersAsTheRescanDoes) {
   w.tree.writeLines("HAULER/NOCALL.DIR", stored);
   DirListIndex list(w.fs, "C:\\HAULER\\NOCALL.DIR");
   for (const auto& c : candidates)
-    EXPECT_EQ(IsKnownEntry(list, c), RescanKnows(stored, c)) << "'" << c << "'";
+    EXPECT_EQ(list.IsKnownEntry(c), RescanKnows(stored, c)) << "'" << c << "'";
 }
 
 TEST(DirListIndexTest, ShortStoredLinesMatchNothing) {
@@ -125,18 +125,18 @@ TEST(DirListIndexTest, ShortStoredLinesMatchNothing) {
   TestWorld w;
   w.tree.writeLines("HAULER/NOCALL.DIR", {"", "+", " "});
   DirListIndex list(w.fs, "C:\\HAULER\\NOCALL.DIR");
-  EXPECT_FALSE(IsKnownEntry(list, " \\FILES\\A.ZIP 1"));
-  EXPECT_FALSE(IsKnownEntry(list, " x"));
+  EXPECT_FALSE(list.IsKnownEntry(" \\FILES\\A.ZIP 1"));
+  EXPECT_FALSE(list.IsKnownEntry(" x"));
 }
 
 TEST(DirListIndexTest, AppendsAreKnownAtOnceAndWrittenAtClose) {
   TestWorld w;
   w.tree.write("HAULER/NOCALL.DIR", "+\\OLD.ZIP 1\r\n");
   DirListIndex list(w.fs, "C:\\HAULER\\NOCALL.DIR");
-  AppendEntry(list, " \\NEW.ZIP 2");
-  AppendEntry(list, " \\NEXT.ZIP 3");
-  EXPECT_TRUE(IsKnownEntry(list, " \\NEW.ZIP 2 more"));
-  EXPECT_TRUE(IsKnownEntry(list, "+\\NEXT.ZIP 3"));
+  list.AppendEntry(" \\NEW.ZIP 2");
+  list.AppendEntry(" \\NEXT.ZIP 3");
+  EXPECT_TRUE(list.IsKnownEntry(" \\NEW.ZIP 2 more"));
+  EXPECT_TRUE(list.IsKnownEntry("+\\NEXT.ZIP 3"));
   // Until the end of the capture the file is as it was.
   EXPECT_EQ(w.tree.read("HAULER/NOCALL.DIR"), "+\\OLD.ZIP 1\r\n");
   list.Close();
@@ -144,8 +144,8 @@ TEST(DirListIndexTest, AppendsAreKnownAtOnceAndWrittenAtClose) {
             "+\\OLD.ZIP 1\r\n \\NEW.ZIP 2\r\n \\NEXT.ZIP 3\r\n");
   // A second close writes nothing again; a later append only itself.
   list.Close();
-  AppendEntry(list, " \\LAST.ZIP 4");
-  EXPECT_TRUE(IsKnownEntry(list, " \\NEW.ZIP 2"));
+  list.AppendEntry(" \\LAST.ZIP 4");
+  EXPECT_TRUE(list.IsKnownEntry(" \\NEW.ZIP 2"));
   list.Close();
   EXPECT_EQ(w.tree.read("HAULER/NOCALL.DIR"),
             "+\\OLD.ZIP 1\r\n \\NEW.ZIP 2\r\n \\NEXT.ZIP 3\r\n"
@@ -172,8 +172,8 @@ TEST(DirListIndexTest, KnowsOrAppendsIsKnowsThenAppend) {
     DirListIndex one(w.fs, "C:\\HAULER\\ONE.DIR");
     DirListIndex two(w.fs, "C:\\HAULER\\TWO.DIR");
     for (const std::string& c : candidates) {
-      const bool known = IsKnownEntry(one, c);
-      if (!known) AppendEntry(one, c);
+      const bool known = one.IsKnownEntry(c);
+      if (!known) one.AppendEntry(c);
       EXPECT_EQ(two.KnowsOrAppends(c), known) << "'" << c << "'";
     }
     one.Close();
@@ -186,8 +186,8 @@ TEST(DirListIndexTest, AppendEndsALastLineWithoutLineEnd) {
   TestWorld w;
   w.tree.write("HAULER/NOCALL.DIR", "+\\OLD.ZIP 1");
   DirListIndex list(w.fs, "C:\\HAULER\\NOCALL.DIR");
-  EXPECT_TRUE(IsKnownEntry(list, " \\OLD.ZIP 1"));
-  AppendEntry(list, " \\NEW.ZIP 2");
+  EXPECT_TRUE(list.IsKnownEntry(" \\OLD.ZIP 1"));
+  list.AppendEntry(" \\NEW.ZIP 2");
   list.Close();
   EXPECT_EQ(w.tree.read("HAULER/NOCALL.DIR"),
             "+\\OLD.ZIP 1\r\n \\NEW.ZIP 2\r\n");
@@ -218,7 +218,7 @@ TEST(DirListIndexTest, AppendOverwritesAFinalCtrlZ) {
   TestWorld w;
   w.tree.write("HAULER/NOCALL.DIR", "+\\OLD.ZIP 1\r\n\x1a");
   DirListIndex list(w.fs, "C:\\HAULER\\NOCALL.DIR");
-  AppendEntry(list, " \\NEW.ZIP 2");
+  list.AppendEntry(" \\NEW.ZIP 2");
   list.Close();
   EXPECT_EQ(w.tree.read("HAULER/NOCALL.DIR"),
             "+\\OLD.ZIP 1\r\n \\NEW.ZIP 2\r\n");
@@ -229,8 +229,8 @@ TEST(DirListIndexTest, StoredLinesAreCutAt255) {
   std::string longLine = " \\" + std::string(300, 'A');
   w.tree.writeLines("HAULER/NOCALL.DIR", {longLine});
   DirListIndex list(w.fs, "C:\\HAULER\\NOCALL.DIR");
-  EXPECT_TRUE(IsKnownEntry(list, longLine.substr(0, 255)));
-  EXPECT_FALSE(IsKnownEntry(list, longLine.substr(0, 254)));
+  EXPECT_TRUE(list.IsKnownEntry(longLine.substr(0, 255)));
+  EXPECT_FALSE(list.IsKnownEntry(longLine.substr(0, 254)));
 }
 
 TEST(DirListIndexTest, ManyEntriesOfManyLengths) {
@@ -245,7 +245,7 @@ TEST(DirListIndexTest, ManyEntriesOfManyLengths) {
   for (int n = 1; n < 210; ++n)
     for (char c : {'a', 'b', 'z'}) {
       std::string cand = " " + std::string(n, c);
-      EXPECT_EQ(IsKnownEntry(list, cand), RescanKnows(stored, cand)) << n << c;
+      EXPECT_EQ(list.IsKnownEntry(cand), RescanKnows(stored, cand)) << n << c;
     }
 }
 
@@ -255,7 +255,7 @@ TEST(DirListIndexTest, AppendingToAReadOnlyListFails) {
   std::filesystem::permissions(w.tree.host("HAULER/NOCALL.DIR"),
                                std::filesystem::perms::owner_read);
   DirListIndex list(w.fs, "C:\\HAULER\\NOCALL.DIR");
-  AppendEntry(list, " \\A.ZIP");
+  list.AppendEntry(" \\A.ZIP");
   EXPECT_THROW(list.Close(), IoError);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "profiles/station_files.h"
 #include "support/fixture.h"
 
 namespace hauler {
@@ -63,7 +64,9 @@ TEST(QueueRecordLinesTest, WritersFormTheirRecords) {
   // A lone backslash is the remote's current directory.
   EXPECT_EQ(SendRecord("C:\\LOG.TXT", "\\", "n"), "CC:\\LOG.TXT||N");
   EXPECT_EQ(SendRecord("C:\\LOG.TXT", "", "N"), "CC:\\LOG.TXT||N");
-  EXPECT_EQ(QueuePathOf("C:\\HAULER\\", "NOCALL"), "C:\\HAULER\\NOCALL.EFC");
+  EXPECT_EQ(
+      StationFiles({"C:\\KX\\", "C:\\REM\\", "C:\\HAULER\\"}, "NOCALL").queue,
+      "C:\\HAULER\\NOCALL.EFC");
 }
 
 TEST(AppendQueueRecordTest, CreatesTheQueueAndKeepsTheOrder) {

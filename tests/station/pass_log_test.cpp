@@ -18,8 +18,7 @@ TEST(PassLogTest, StampedLinesOnlyUnattendedAndOnlyWhenNamed) {
   // A DOS path on a mapped drive and a host path name the same file.
   w.proc.env["HAULER_LOG"] = "C:\\PASS.LOG";
   LogEvent(w.ctx, "start C");
-  w.ctx.profile.call = "PI8KX";
-  LogStationEvent(w.ctx, "catalogue requested");
+  LogEvent(w.ctx, "PI8KX catalogue requested");
   w.proc.env["HAULER_LOG"] = w.tree.host("PASS.LOG");
   LogEvent(w.ctx, "end 0");
   w.interactive();

@@ -4,6 +4,7 @@
 #include "profiles/profile.h"
 #include "station/profile_lines.h"
 #include "support/fixture.h"
+#include "support/lines.h"
 
 namespace hauler {
 namespace {
@@ -12,7 +13,8 @@ using testing::LayoutA;
 using testing::Settings;
 using testing::TestWorld;
 
-using Lines = std::vector<std::string>;
+using testing::Cat;
+using testing::Lines;
 
 Lines Preamble(const std::string& type, std::map<int, std::string> over) {
   TestWorld w;
@@ -33,10 +35,7 @@ TEST(WritePreambleTest, KxAndGp) {
     Lines expected;
   };
   const Lines sysop = {"!!1WT>", "//E WT>", "!!1", "//SYSOP"};
-  auto with = [](Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-  };
+  auto with = [](const Lines& a, const Lines& b) { return Cat({a, b}); };
   const Lines head = {"!PA3XYZ", "PD0ABC", "", "!!2"};
   const Case cases[] = {
       {"KX",

@@ -8,6 +8,7 @@
 #include "profiles/profile.h"
 #include "station/profile_lines.h"
 #include "support/fixture.h"
+#include "support/lines.h"
 
 namespace hauler {
 namespace {
@@ -16,19 +17,9 @@ using testing::kSeparator;
 using testing::Settings;
 using testing::TestWorld;
 
-using Lines = std::vector<std::string>;
-
-std::string Joined(const Lines& lines, const std::string& end) {
-  std::string s;
-  for (const auto& l : lines) s += l + end;
-  return s;
-}
-
-Lines Cat(std::initializer_list<Lines> parts) {
-  Lines out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using testing::Cat;
+using testing::Joined;
+using testing::Lines;
 
 Lines First(Lines l, std::size_t n) {
   l.resize(n);

@@ -3,6 +3,7 @@
 #include "dofile/dofile.h"
 #include "station/at_kx_lines.h"
 #include "support/fixture.h"
+#include "support/lines.h"
 
 namespace hauler {
 namespace {
@@ -13,13 +14,8 @@ using testing::kMark;
 using testing::StationBlock;
 using testing::TestWorld;
 
-using Lines = std::vector<std::string>;
-
-Lines Cat(std::initializer_list<Lines> parts) {
-  Lines out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using testing::Cat;
+using testing::Lines;
 
 // One pass over the stations (call, interval) as the forwarding pass runs
 // the scheduler file.

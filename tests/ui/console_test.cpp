@@ -3,19 +3,19 @@
 #include "ui/console.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "support/temp_tree.h"
 #include "ui/headless.h"
 #include "ui/keys.h"
 
 namespace hauler {
 namespace {
+
+using testing::TempTree;
 
 // Counts renders; never has input.
 class CountingBackend : public HeadlessBackend {
@@ -28,23 +28,13 @@ class CountingBackend : public HeadlessBackend {
 class ConsoleLogTest : public ::testing::Test {
  protected:
   ConsoleLogTest() {
-    path_ = (std::filesystem::temp_directory_path() /
-             ("hauler-screenlog-" + std::to_string(::getpid()) + ".txt"))
-                .string();
-    std::filesystem::remove(path_);
     auto b =
         std::make_unique<CountingBackend>(ParseKeyScript("a\nb\nc\nd\ne\n"));
     backend_ = b.get();
     con_ = std::make_unique<Console>(std::move(b));
     con_->SetScreenLog(path_);
   }
-  ~ConsoleLogTest() override { std::filesystem::remove(path_); }
-  std::string Log() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string Log() const { return tree_.read("screen.log"); }
   int Snapshots() const {
     const std::string log = Log();
     int n = 0;
@@ -52,7 +42,8 @@ class ConsoleLogTest : public ::testing::Test {
       ++n;
     return n;
   }
-  std::string path_;
+  TempTree tree_;
+  std::string path_ = tree_.host("screen.log");
   CountingBackend* backend_ = nullptr;
   std::unique_ptr<Console> con_;
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/dosfs.h"
+#include "support/temp_tree.h"
 #include "ui/headless_ui.h"
 #include "ui/menu.h"
 #include "ui/windows.h"
@@ -12,7 +13,7 @@ namespace {
 
 using testing::HelpRecords;
 using testing::Script;
-using testing::TempDir;
+using testing::TempTree;
 using testing::Ui;
 
 // The lines printed into the window 1..80, 2..24, joined with "|", each
@@ -68,10 +69,10 @@ TEST(ShowHelp, MarkersJoinsAndRunOn) {
       {{":2", ";1", "a", "", "b"}, 2, 1, "a||b"},
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    TempTree dir;
     dir.write("HAULER.HLP", HelpRecords(c.file));
     Ui ui;
-    ui.con.helpFile = dir.file("HAULER.HLP");
+    ui.con.helpFile = dir.host("HAULER.HLP");
     ui.con.screen.Window(1, 2, 80, 24);
     ui.con.screen.SetTextAttr(0x1E);
     EXPECT_TRUE(ShowHelp(ui.con, c.level, c.item));
@@ -83,10 +84,10 @@ TEST(ShowHelp, MarkersJoinsAndRunOn) {
 }
 
 TEST(ShowHelp, NameMatchedRegardlessOfCase) {
-  TempDir dir;
+  TempTree dir;
   dir.write("hauler.hlp", HelpRecords({":4", ";6", "terug"}));
   Ui ui;
-  ui.con.helpFile = dir.file("HAULER.HLP");
+  ui.con.helpFile = dir.host("HAULER.HLP");
   EXPECT_TRUE(ShowHelp(ui.con, 4, 6));
   EXPECT_EQ(ui.con.screen.Text(1, 1, 5), "terug");
 }
@@ -94,10 +95,10 @@ TEST(ShowHelp, NameMatchedRegardlessOfCase) {
 TEST(ShowHelp, LongTextScrollsTheWindow) {
   std::vector<std::string> lines = {":5", ";1"};
   for (int i = 1; i <= 10; ++i) lines.push_back("regel " + std::to_string(i));
-  TempDir dir;
+  TempTree dir;
   dir.write("HAULER.HLP", HelpRecords(lines));
   Ui ui;
-  ui.con.helpFile = dir.file("HAULER.HLP");
+  ui.con.helpFile = dir.host("HAULER.HLP");
   DrawBox(ui.con, 4, 3, 76, 11, 1, 14, "");
   EXPECT_TRUE(ShowHelp(ui.con, 5, 1));
   EXPECT_EQ(ui.con.screen.Text(4, 5, 12), "regel 5 ");
@@ -106,9 +107,9 @@ TEST(ShowHelp, LongTextScrollsTheWindow) {
 }
 
 TEST(ShowHelp, MissingFileMessageAndButton) {
-  TempDir dir;
+  TempTree dir;
   Ui ui(Script({"Esc", "Enter"}));
-  ui.con.helpFile = dir.file("HAULER.HLP");
+  ui.con.helpFile = dir.host("HAULER.HLP");
   DrawBox(ui.con, 4, 3, 76, 11, 1, 14, "");
   EXPECT_FALSE(ShowHelp(ui.con, 2, 1));
   EXPECT_EQ(ui.con.screen.Text(6, 5, 61),
@@ -118,10 +119,10 @@ TEST(ShowHelp, MissingFileMessageAndButton) {
 }
 
 TEST(ShowHelp, PartialRecordIsAReadError) {
-  TempDir dir;
+  TempTree dir;
   dir.write("HAULER.HLP", HelpRecords({":2", ";1", "x"}) + "rest");
   Ui ui;
-  ui.con.helpFile = dir.file("HAULER.HLP");
+  ui.con.helpFile = dir.host("HAULER.HLP");
   try {
     ShowHelp(ui.con, 2, 1);
     ADD_FAILURE() << "no error";
@@ -158,11 +159,11 @@ class Hlpc : public ::testing::Test {
   int Run(const std::string& source) {
     dir.write("src.txt", source);
     std::string cmd = std::string("\"") + HAULER_BIN_DIR "/../tools/hlpc\" \"" +
-                      dir.file("src.txt") + "\" \"" + dir.file("OUT.HLP") +
+                      dir.host("src.txt") + "\" \"" + dir.host("OUT.HLP") +
                       "\" 2>/dev/null";
     return std::system(cmd.c_str());
   }
-  TempDir dir;
+  TempTree dir;
 };
 
 TEST_F(Hlpc, CompilesToRecords) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/temp_tree.h"
 #include "ui/headless_ui.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
@@ -10,7 +11,7 @@ namespace {
 
 using testing::HelpRecords;
 using testing::Script;
-using testing::TempDir;
+using testing::TempTree;
 using testing::Ui;
 
 // A console whose help file gives every item of levels 2, 4 and 5 the
@@ -30,11 +31,11 @@ struct MenuUi : Ui {
       }
       dir.write("HAULER.HLP", HelpRecords(lines));
     }
-    con.helpFile = dir.file("HAULER.HLP");
-    con.SetScreenLog(dir.file("screen.log"));
+    con.helpFile = dir.host("HAULER.HLP");
+    con.SetScreenLog(dir.host("screen.log"));
   }
   std::string log() { return dir.read("screen.log"); }
-  TempDir dir;
+  TempTree dir;
 };
 
 // The columns of the bar drawn white on red.
@@ -162,9 +163,9 @@ TEST(ItemHelp, PageWhileTheButtonWaits) {
       std::make_unique<Snap>(std::vector<testing::Pass>{{{kKeyEnter}, {}}});
   Snap& snap = *backend;
   Console con(std::move(backend));
-  TempDir dir;
+  TempTree dir;
   dir.write("HAULER.HLP", HelpRecords({":4", ";3", "kies", ";6", "terug"}));
-  con.helpFile = dir.file("HAULER.HLP");
+  con.helpFile = dir.host("HAULER.HLP");
   ItemHelp(con, 4, 3);
   const Screen& p = snap.page;
   EXPECT_EQ(p.At(4, 3).ch, 213);

@@ -86,18 +86,6 @@ TEST(ScreenClearTest, ClrScrFillsOnlyTheWindowInTheCurrentColours) {
     }
 }
 
-TEST(ScreenClearTest, ClrEolClearsToTheWindowEdge) {
-  Screen s;
-  s.Window(1, 1, 80, 25);
-  s.Write(std::string(80, 'x'));
-  s.Window(10, 1, 20, 5);
-  s.GotoXY(5, 1);
-  s.ClrEol();
-  EXPECT_EQ(s.Text(1, 1, 13), "xxxxxxxxxxxxx");
-  EXPECT_EQ(s.Text(1, 14, 20), "       ");
-  EXPECT_EQ(s.Text(1, 21, 22), "xx");
-}
-
 TEST(ScreenWriteTest, WrapsAtTheWindowsRightEdgeAndScrollsAtItsBottom) {
   Screen s;
   s.Window(1, 1, 80, 25);

@@ -2,7 +2,7 @@
 # terminal, AutoSelect, a byte limit, a capture folder apart from REMDIR),
 # GP1 (a GP terminal) and QZ1 (a QZBOX mailbox). Expects $bin.
 sep=$'\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd'
-dos() { sed 's/$/\r/'; }
+crlf() { sed 's/$/\r/'; } # LF lines to CR LF lines
 
 # kxworld DIR: drive C: in DIR/C with the program at C:\HAULER\HAULER.EXE
 # and the remote stations in DIR/world.
@@ -14,12 +14,12 @@ kxworld() {
   cp "$bin/hauler" "$d/C/HAULER/HAULER.EXE"
   # KX1, layout B: 19 settings, the catalogue list, a closing separator.
   printf '%s\n' KX 'C:\UP\KX1' PA3XYZ NEE '\INCOMING\' NEE - 1 'C:\CAP' 12 \
-    NEE - - - - - 'KX1>' JA 60 "$sep" 'FILES\' "$sep" | dos >"$d/C/HAULER/KX1.KXM"
+    NEE - - - - - 'KX1>' JA 60 "$sep" 'FILES\' "$sep" | crlf >"$d/C/HAULER/KX1.KXM"
   printf '%s\n' GP 'C:\UP\GP1' PA3XYZ NEE '\' NEE - 0 'C:\REM' 12 NEE - - - \
-    - - 'GP1>' NEE 0 "$sep" "$sep" | dos >"$d/C/HAULER/GP1.KXM"
+    - - 'GP1>' NEE 0 "$sep" "$sep" | crlf >"$d/C/HAULER/GP1.KXM"
   printf '%s\n' QZBOX 'C:\UP\QZ1' PA3XYZ NEE '\' NEE - 1 'C:\CAP' 12 NEE \
     '(QZ1)>' 'Reverse?' '(QZ1)>' 'Titel:' 'HAULER bestand ' '(QZ1)>' NEE 0 \
-    '@     %' "$sep" 'L< PA3XYZ' | dos >"$d/C/HAULER/QZ1.KXM"
+    '@     %' "$sep" 'L< PA3XYZ' | crlf >"$d/C/HAULER/QZ1.KXM"
   printf 'upload for KX1\r\n' >"$d/C/UP/KX1/A.TXT"
   printf 'upload for GP1\r\n' >"$d/C/UP/GP1/G.TXT"
   printf 'a message for PD0ABC\r\n' >"$d/C/UP/QZ1/PD0ABC.TXT"
@@ -27,7 +27,7 @@ kxworld() {
   printf 'keep\r\n' >"$d/C/SEND/K.TXT"
   printf '%s\n' 'D//PAR|C:\CAP\PAR.TXT' 'CC:\SEND\S.TXT|\INCOMING\|J' \
     'CC:\SEND\K.TXT||N' \
-    'B\OLD.ZIP|40' | dos >"$d/C/HAULER/KX1.EFC"
+    'B\OLD.ZIP|40' | crlf >"$d/C/HAULER/KX1.EFC"
   # The operator's first check line; the first pass writes the rest.
   printf '00:55:*!!C:\\HAULER\\HAULER.EXE C\r\n' >"$d/C/KX/AT.KX"
   # The world.
