@@ -12,57 +12,19 @@
 #include <cstring>
 
 #include "platform/fault.h"
+#include "platform/host_errors.h"
 
 namespace hauler {
 
 namespace {
 
+using hostfs::DosErrorOf;
+using hostfs::Fail;
+using hostfs::IsDirectory;
+using hostfs::ParentOf;
+
 constexpr char kCtrlZ = 0x1A;
 constexpr std::size_t kWriteChunk = 64 * 1024;
-
-bool IsDirectory(const std::string& host) {
-  struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string ParentOf(const std::string& host) {
-  auto pos = host.rfind('/');
-  if (pos == std::string::npos) return ".";
-  if (pos == 0) return "/";
-  return host.substr(0, pos);
-}
-
-// The DOS error number of a failed create, delete or rename.
-int DosErrorOf(int err, const std::string& host) {
-  switch (err) {
-    case ENOENT:
-      return IsDirectory(ParentOf(host)) ? kDosFileNotFound : kDosPathNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-      return kDosPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case ETXTBSY:
-    case EEXIST:
-    case EXDEV:
-    case ENOTEMPTY:
-      return kDosAccessDenied;
-    case EMFILE:
-    case ENFILE:
-      return kDosTooManyFiles;
-    default:
-      return kDosWriteError;
-  }
-}
-
-[[noreturn]] void Fail(int code, std::string_view dosPath, const char* what,
-                       int err = 0) {
-  std::string msg = std::string(what) + " " + std::string(dosPath);
-  if (err != 0) msg += ": " + std::string(std::strerror(err));
-  throw IoError(code, std::string(dosPath), msg);
-}
 
 std::string HostOrFail(const DosFs& fs, std::string_view path) {
   auto host = fs.ToHost(path);
@@ -102,7 +64,7 @@ TextWriter DosFs::Create(std::string_view path) const {
   int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     int err = errno;
-    Fail(DosErrorOf(err, host), path, "cannot create", err);
+    Fail(DosErrorOf(err, host, true), path, "cannot create", err);
   }
   return TextWriter(fd, std::string(path));
 }
@@ -115,7 +77,7 @@ TextWriter DosFs::Append(std::string_view path) const {
   int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     int err = errno;
-    Fail(DosErrorOf(err, host), path, "cannot open", err);
+    Fail(DosErrorOf(err, host, true), path, "cannot open", err);
   }
   // As DOS does: new text overwrites a Ctrl-Z in the file's last 128
   // bytes, so that it does not hide what is appended.
@@ -164,14 +126,14 @@ void DosFs::Delete(std::string_view path) const {
   struct stat st;
   if (lstat(host.c_str(), &st) != 0) {
     int err = errno;
-    Fail(DosErrorOf(err, host), path, "cannot delete", err);
+    Fail(DosErrorOf(err, host, true), path, "cannot delete", err);
   }
   if (S_ISDIR(st.st_mode)) Fail(kDosAccessDenied, path, "cannot delete");
   RefuseReadOnly(*this, path);
   fault::Point("delete", path);
   if (::unlink(host.c_str()) != 0) {
     int err = errno;
-    Fail(DosErrorOf(err, host), path, "cannot delete", err);
+    Fail(DosErrorOf(err, host, true), path, "cannot delete", err);
   }
 }
 
@@ -181,7 +143,7 @@ void DosFs::Rename(std::string_view from, std::string_view to) const {
   struct stat st;
   if (lstat(hf.c_str(), &st) != 0) {
     int err = errno;
-    Fail(DosErrorOf(err, hf), from, "cannot rename", err);
+    Fail(DosErrorOf(err, hf, true), from, "cannot rename", err);
   }
   if (IsDirectory(ht)) Fail(kDosAccessDenied, to, "cannot rename over");
   // A write-protected file is not replaced, as DOS would not delete it.
@@ -189,7 +151,7 @@ void DosFs::Rename(std::string_view from, std::string_view to) const {
   fault::Point("rename", to);
   if (::rename(hf.c_str(), ht.c_str()) != 0) {
     int err = errno;
-    Fail(DosErrorOf(err, ht), to, "cannot rename to", err);
+    Fail(DosErrorOf(err, ht, true), to, "cannot rename to", err);
   }
 }
 
@@ -381,12 +343,12 @@ bool RenameNoReplace(const DosFs& fs, std::string_view from,
     if (::link(hf.c_str(), ht.c_str()) != 0) {
       err = errno;
       if (err == EEXIST) return false;
-      Fail(DosErrorOf(err, ht), to, "cannot rename to", err);
+      Fail(DosErrorOf(err, ht, true), to, "cannot rename to", err);
     }
     (void)::unlink(hf.c_str());
     return true;
   }
-  Fail(DosErrorOf(err, ht), to, "cannot rename to", err);
+  Fail(DosErrorOf(err, ht, true), to, "cannot rename to", err);
 }
 
 void SyncDirectoryOf(const DosFs& fs, std::string_view path) {
@@ -418,7 +380,7 @@ void EnsureFileExists(const DosFs& fs, std::string_view path) {
   int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     int err = errno;
-    Fail(DosErrorOf(err, host), path, "cannot create", err);
+    Fail(DosErrorOf(err, host, true), path, "cannot create", err);
   }
   ::close(fd);
 }

@@ -12,11 +12,17 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/host_errors.h"
 #include "util/text.h"
 
 namespace hauler {
 
 namespace {
+
+using hostfs::DosErrorOf;
+using hostfs::Fail;
+using hostfs::IsDirectory;
+using hostfs::ParentOf;
 
 constexpr char kCtrlZ = 0x1A;
 
@@ -153,53 +159,6 @@ std::optional<std::string> MatchEntry(DirIndex& looks, const std::string& dir,
   if (err != 0 && !Absent(err)) LookFailed(err, dosPath);
   if (err != 0 || names.empty()) return std::nullopt;
   return names.front();
-}
-
-bool IsDirectory(const std::string& host) {
-  struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string ParentOf(const std::string& host) {
-  auto pos = host.rfind('/');
-  if (pos == std::string::npos) return ".";
-  if (pos == 0) return "/";
-  return host.substr(0, pos);
-}
-
-// The DOS error number of a failed open, delete or rename.
-int DosErrorOf(int err, const std::string& host, bool writing) {
-  switch (err) {
-    case ENOENT:
-      return IsDirectory(ParentOf(host)) ? kDosFileNotFound : kDosPathNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-      return kDosPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case ETXTBSY:
-    case EEXIST:
-    case EXDEV:
-    case ENOTEMPTY:
-      return kDosAccessDenied;
-    case EMFILE:
-    case ENFILE:
-      return kDosTooManyFiles;
-    case ENOSPC:
-    case EDQUOT:
-      return kDosWriteError;
-    default:
-      return writing ? kDosWriteError : kDosReadError;
-  }
-}
-
-[[noreturn]] void Fail(int code, std::string_view dosPath, const char* what,
-                       int err = 0) {
-  std::string msg = std::string(what) + " " + std::string(dosPath);
-  if (err != 0) msg += ": " + std::string(std::strerror(err));
-  throw IoError(code, std::string(dosPath), msg);
 }
 
 std::uint8_t AttrOf(const std::string& name, const struct stat& st) {
