@@ -68,4 +68,8 @@ cmp -s "$t/at1" "$C/KX/AT.KX"; check "a second pass gives the same AT.KX" $?
 
 "$setup" "$t/bad" PI8KX:BBS >/dev/null 2>&1
 [ $? -eq 64 ]; check "a wrong program type is refused" $?
+
+[ "$("$setup" --hauler "$bin/hauler" --version)" = "hauler-setup 3.00" ] &&
+  "$setup" --help | grep -q '^Usage: '
+check "setup answers --version and --help" $?
 exit $fail
