@@ -8,6 +8,7 @@
 
 #include "catalogue/dirlist.h"
 #include "dofile/efc_queue.h"
+#include "dofile/plan.h"
 #include "profiles/station_files.h"
 #include "ui/colours.h"
 #include "ui/windows.h"
@@ -149,7 +150,7 @@ void SelectRemoteFiles(Context& ctx, bool showAll) {
     DrawBox(con, 1, 5, 79, 21, kBlue, kLightCyan, "SELECT from " + p.call);
   }
 
-  EnsureFileExists(ctx.fs, queuePath);
+  if (!ctx.plan) EnsureFileExists(ctx.fs, queuePath);
   const std::vector<std::string> lines = ctx.fs.ReadLines(dirPath);
   std::vector<std::string> copy;
   copy.reserve(lines.size());
@@ -169,6 +170,11 @@ void SelectRemoteFiles(Context& ctx, bool showAll) {
     records.push_back(
         DownloadRecord(EntryPath(line),
                        IntToText(std::max<std::int32_t>(0, EntrySize(line)))));
+  }
+
+  if (ctx.plan) {  // a prediction of the pass: record, write nothing
+    PlanSelection(ctx, records);
+    return;
   }
 
   // The queue first, then the list: should the rename fail, the entries

@@ -3,9 +3,9 @@
 // with nothing written.
 #include "dofile/plan.h"
 
-#include <algorithm>
 
 #include "catalogue/dirlist.h"
+#include "catalogue/select_remote.h"
 #include "dofile/convert.h"
 #include "dofile/dofile.h"
 #include "dofile/efc_queue.h"
@@ -72,30 +72,6 @@ std::string DayLine(const Context& ctx) {
   return lines.empty() ? std::string() : lines.front();
 }
 
-// The downloads the unattended pass queues when the profile selects new
-// remote files by itself: every DirList line not marked as seen.
-void AutoSelection(Context& ctx, Plan& plan) {
-  const StationProfile& p = ctx.profile;
-  if (!p.autoSelect) return;
-  if (p.programType != ProgramType::KX && p.programType != ProgramType::QZBOX)
-    return;
-  const std::string dirPath = DirListPath(ctx, p.call);
-  if (!ctx.fs.FileExists(dirPath)) return;
-  const auto lines = ctx.fs.ReadLines(dirPath);
-  const bool anyNew = std::any_of(lines.begin(), lines.end(), [](auto& l) {
-    return !l.empty() && l[0] == ' ';
-  });
-  if (!anyNew) return;
-  plan.queueMade = true;
-  for (const std::string& line : lines) {
-    if (!line.empty() && line[0] == '+') continue;
-    plan.added.push_back(
-        DownloadRecord(EntryPath(line),
-                       IntToText(std::max<std::int32_t>(0, EntrySize(line)))));
-  }
-  plan.selected = static_cast<int>(plan.added.size());
-}
-
 }  // namespace
 
 void PlanLine(Context& ctx, std::string_view line) {
@@ -158,6 +134,14 @@ std::vector<std::string> PlanQueueLines(Context& ctx, std::string_view queue) {
   return lines;
 }
 
+void PlanSelection(Context& ctx, const std::vector<std::string>& records) {
+  if (!ctx.plan) return;
+  Plan& plan = *ctx.plan;
+  plan.queueMade = true;  // the selection makes the queue, even empty
+  plan.added.insert(plan.added.begin(), records.begin(), records.end());
+  plan.selected = static_cast<int>(records.size());
+}
+
 bool PlanAddsRecords(const Context& ctx) {
   return ctx.plan && (!ctx.plan->added.empty() || ctx.plan->queueMade);
 }
@@ -197,7 +181,12 @@ Plan PlanTurn(Context& ctx) {
 
   plan.catalogueRequest = ctx.fs.FileExists(files.marker) ||
                           CatalogDueOn(p, DayLine(ctx), ctx.clock.Today());
-  AutoSelection(ctx, plan);
+  // The automatic selection of new DirList entries, as the unattended
+  // pass makes it; in a plan it only records the downloads it would queue.
+  const bool newFiles = ctx.newFiles;
+  CheckNewEntries(ctx);
+  if (ctx.newFiles && p.autoSelect) SelectRemoteFiles(ctx, false);
+  ctx.newFiles = newFiles;
   if (p.programType == ProgramType::QZBOX &&
       ctx.fs.FileExists(files.messageList))
     plan.queueMade = true;

@@ -90,6 +90,8 @@ void PlanMessage(Context& ctx, std::string_view text);
 // conversion (none outside a plan).
 std::vector<std::string> PlanQueueLines(Context& ctx, std::string_view queue);
 bool PlanAddsRecords(const Context& ctx);
+// The downloads the automatic selection queues ahead of the conversion.
+void PlanSelection(Context& ctx, const std::vector<std::string>& records);
 // In a plan: hold the new queue and return true (nothing is written).
 bool PlanKeeps(Context& ctx, const std::vector<std::string>& kept);
 bool PlanRequestsCatalogue(const Context& ctx);
