@@ -67,22 +67,6 @@ void Restore(TestWorld& w, const Snap& s) {
     w.tree.mkdir(d);
 }
 
-Lines SplitLines(const std::string& s) {
-  Lines out;
-  std::string cur;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
-      out.push_back(cur);
-      cur.clear();
-      ++i;
-    } else {
-      cur += s[i];
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
-}
-
 bool IsTemporary(const std::string& rel) {
   for (const char* ext : {".$", ".~$$", ".$#$", ".DI$", ".DA$", ".KD$", ".MS$"})
     if (rel.ends_with(ext)) return true;
@@ -131,7 +115,7 @@ void PopOnce(TestWorld& w, const std::string& call, const std::string& tag) {
 std::vector<std::string> Tags(const std::string& doFile,
                               const std::string& call) {
   std::vector<std::string> tags;
-  for (const std::string& l : SplitLines(doFile))
+  for (const std::string& l : testing::SplitCrLf(doFile))
     if (l.starts_with(kPopPrefix + call + " "))
       tags.push_back(l.substr(kPopPrefix.size() + call.size() + 1));
   return tags;
@@ -171,9 +155,9 @@ void CheckInterrupted(const Snap& s0, const Snap& su, const Snap& s1,
       continue;
     }
     if (rel.ends_with(".EFC")) {
-      const Lines q0 = in0 ? SplitLines(s0.at(rel)) : Lines{};
-      const Lines qu = inU ? SplitLines(su.at(rel)) : Lines{};
-      const Lines q1 = SplitLines(b1);
+      const Lines q0 = in0 ? testing::SplitCrLf(s0.at(rel)) : Lines{};
+      const Lines qu = inU ? testing::SplitCrLf(su.at(rel)) : Lines{};
+      const Lines q1 = testing::SplitCrLf(b1);
       std::set<std::string> known(q0.begin(), q0.end());
       known.insert(qu.begin(), qu.end());
       for (const auto& r : q1)
@@ -189,9 +173,9 @@ void CheckInterrupted(const Snap& s0, const Snap& su, const Snap& s1,
     }
     if (rel.ends_with(".DIR")) {
       std::set<std::string> e1;
-      for (const auto& l : SplitLines(b1)) e1.insert(Entry(l));
+      for (const auto& l : testing::SplitCrLf(b1)) e1.insert(Entry(l));
       if (in0) {
-        for (const auto& l : SplitLines(s0.at(rel))) {
+        for (const auto& l : testing::SplitCrLf(s0.at(rel))) {
           EXPECT_TRUE(e1.count(Entry(l))) << what << ": DirList lost " << l;
         }
       }
@@ -199,16 +183,18 @@ void CheckInterrupted(const Snap& s0, const Snap& su, const Snap& s1,
       std::set<std::string> known;
       for (const auto* s : {&s0, &su})
         if (s->count(rel))
-          for (const auto& l : SplitLines(s->at(rel))) known.insert(Entry(l));
-      for (const auto& l : SplitLines(b1))
+          for (const auto& l : testing::SplitCrLf(s->at(rel)))
+            known.insert(Entry(l));
+      for (const auto& l : testing::SplitCrLf(b1))
         EXPECT_TRUE(known.count(Entry(l))) << what << ": DirList line " << l;
       continue;
     }
     if (rel.ends_with(".KXM") && in0 && inU && in1) {
       // Each new directory goes in with a replacement of its own: the
       // profile holds the old lines and some of the new ones.
-      const auto l0 = Multi(SplitLines(s0.at(rel))),
-                 lu = Multi(SplitLines(su.at(rel))), l1 = Multi(SplitLines(b1));
+      const auto l0 = Multi(testing::SplitCrLf(s0.at(rel))),
+                 lu = Multi(testing::SplitCrLf(su.at(rel))),
+                 l1 = Multi(testing::SplitCrLf(b1));
       EXPECT_TRUE(std::includes(l1.begin(), l1.end(), l0.begin(), l0.end()) &&
                   std::includes(lu.begin(), lu.end(), l1.begin(), l1.end()))
           << what << ": " << rel << " is partial:\n"
@@ -226,8 +212,8 @@ void CheckInterrupted(const Snap& s0, const Snap& su, const Snap& s1,
   }
   // The operator's scheduler lines all stay.
   ASSERT_TRUE(s1.count("KX/AT.KX")) << what;
-  const Lines at = SplitLines(s1.at("KX/AT.KX"));
-  for (const auto& l : SplitLines(s0.at("KX/AT.KX")))
+  const Lines at = testing::SplitCrLf(s1.at("KX/AT.KX"));
+  for (const auto& l : testing::SplitCrLf(s0.at("KX/AT.KX")))
     EXPECT_NE(std::find(at.begin(), at.end(), l), at.end())
         << what << ": AT.KX lost " << l;
   // A due catalogue request is still due (day file not yet dated) or
@@ -246,7 +232,7 @@ void CheckDoFilesRun(const Snap& s1, const std::string& what) {
     const std::string efc = "HAULER/" + call + ".EFC";
     if (!s1.count(kxd) || !s1.count(efc)) continue;
     const auto tags = Tags(s1.at(kxd), call);
-    const Lines before = SplitLines(s1.at(efc));
+    const Lines before = testing::SplitCrLf(s1.at(efc));
     TestWorld w;
     w.unattended();
     w.ctx.runMode = RunMode::kQueuePop;
@@ -280,7 +266,7 @@ Lines FirstOfEach(const Lines& lines) {
 // for each: a repeat, never a loss.
 bool Repeated(const std::string& rel, const std::string& want,
               const std::string& got) {
-  const Lines w = SplitLines(want), g = SplitLines(got);
+  const Lines w = testing::SplitCrLf(want), g = testing::SplitCrLf(got);
   if (rel.ends_with(".EFC")) {
     if (FirstOfEach(g) != w) return false;
     std::multiset<std::string> extra = Multi(g);
@@ -433,7 +419,7 @@ TEST(FaultSweep, QueuePopAndMenuAppendAtEveryOperation) {
   const Uninterrupted& u = Baseline();
   ASSERT_FALSE(u.before.empty());
   const std::string efc = "HAULER/PI8KX.EFC";
-  const Lines queue = SplitLines(u.after.at(efc));
+  const Lines queue = testing::SplitCrLf(u.after.at(efc));
   const std::string tag = Tags(u.after.at("KX/PI8KX.KXD"), "PI8KX").at(1);
   Lines popped = queue;
   popped.erase(std::find_if(popped.begin(), popped.end(),

@@ -10,6 +10,7 @@
 #include "platform/dosfs.h"
 #include "platform/process.h"
 #include "profiles/context.h"
+#include "support/lines.h"
 #include "support/temp_tree.h"
 #include "ui/console.h"
 #include "ui/headless.h"
@@ -41,19 +42,7 @@ struct TestWorld {
   void interactive() { ctx.runMode = RunMode::kInteractive; }
   // Lines of a DOS text file, without their CR LF.
   std::vector<std::string> lines(const std::string& rel) const {
-    std::vector<std::string> out;
-    std::string s = tree.read(rel), cur;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
-        out.push_back(cur);
-        cur.clear();
-        ++i;
-      } else {
-        cur += s[i];
-      }
-    }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
+    return SplitCrLf(tree.read(rel));
   }
 
   TempTree tree;

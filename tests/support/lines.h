@@ -28,4 +28,22 @@ inline std::string Joined(const Lines& lines, std::string_view end = "\r\n") {
   return s;
 }
 
+// The lines of a file's bytes split at CR LF, without their line ends; a
+// last line without one counts too.
+inline Lines SplitCrLf(std::string_view s) {
+  Lines out;
+  std::string cur;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+      out.push_back(cur);
+      cur.clear();
+      ++i;
+    } else {
+      cur += s[i];
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
 }  // namespace hauler::testing
