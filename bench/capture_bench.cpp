@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_text.h"
 #include "bench/capture_scale.h"
 #include "catalogue/capture.h"
 #include "catalogue/messages.h"
@@ -30,24 +31,12 @@
 namespace hauler {
 namespace {
 
+using bench::Num;
+using bench::Place;
 using testing::TestWorld;
 
 constexpr int kBlock = 1000;
 const std::string kSep(8, '\xCD');
-
-std::string Num(long n, int width) {
-  std::string s = IntToText(n);
-  if (static_cast<int>(s.size()) < width)
-    s.insert(0, std::size_t(width) - s.size(), '0');
-  return s;
-}
-
-std::string Place(std::string line, int col, const std::string& text) {
-  std::size_t from = std::size_t(col - 1);
-  if (line.size() < from + text.size()) line.resize(from + text.size(), ' ');
-  line.replace(from, text.size(), text);
-  return line;
-}
 
 std::string Name(long i) { return "F" + Num(i, 7) + ".ZIP"; }
 std::string Size(long i) { return IntToText(100 + (i * 7919) % 900000); }

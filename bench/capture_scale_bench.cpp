@@ -29,6 +29,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/bench_text.h"
 #include "bench/capture_scale.h"
 #include "catalogue/capture.h"
 #include "support/fixture.h"
@@ -45,20 +46,6 @@ using testing::TestWorld;
 const std::string kSep(8, '\xCD');
 constexpr long kNewDirectories = 50;
 constexpr long kEntries = 1000000;
-
-std::string Num(long n, int width) {
-  std::string s = IntToText(n);
-  if (static_cast<int>(s.size()) < width)
-    s.insert(0, std::size_t(width) - s.size(), '0');
-  return s;
-}
-
-std::string Place(std::string line, int col, const std::string& text) {
-  std::size_t from = std::size_t(col - 1);
-  if (line.size() < from + text.size()) line.resize(from + text.size(), ' ');
-  line.replace(from, text.size(), text);
-  return line;
-}
 
 void WriteFile(const std::string& host, const std::string& bytes) {
   std::ofstream(host, std::ios::binary) << bytes;

@@ -7,7 +7,6 @@ bin="$(cd "$1" && pwd)"
 here="$(dirname "$0")"
 . "$here/lib/common.sh"
 . "$here/lib/kxsim_world.sh"
-command -v faketime >/dev/null || { echo "skip: faketime not installed"; exit 77; }
 
 d="$t/d"
 kxworld "$d"

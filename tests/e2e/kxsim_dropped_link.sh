@@ -23,7 +23,6 @@ bin="$(cd "$1" && pwd)"
 here="$(dirname "$0")"
 . "$here/lib/common.sh"
 . "$here/lib/kxsim_world.sh"
-command -v faketime >/dev/null || { echo "skip: faketime not installed"; exit 77; }
 days=(2026-03-02 2026-03-03 2026-03-04 2026-03-05) # the loop's three, one more
 swept=3
 if nm "$bin/hauler" 2>/dev/null | grep -q __asan_init; then swept=1; fi

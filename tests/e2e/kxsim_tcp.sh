@@ -8,7 +8,6 @@ bin="$(cd "$1" && pwd)"
 here="$(dirname "$0")"
 . "$here/lib/common.sh"
 . "$here/lib/kxsim_world.sh"
-command -v faketime >/dev/null || { echo "skip: faketime not installed"; exit 77; }
 days="2026-03-02 2026-03-03"
 
 a="$t/inproc"

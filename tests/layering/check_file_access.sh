@@ -7,7 +7,8 @@
 # build their fixtures as they like.
 # Usage: check_file_access.sh [SOURCE_ROOT]
 set -u
-root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
+here="$(cd "$(dirname "$0")" && pwd)"
+root="${1:-$(cd "$here/../.." && pwd)}"
 cd "$root" || exit 2
 
 # Folders that may touch files directly, or that hold no program source.
@@ -19,16 +20,7 @@ skip() {
   return 1
 }
 
-# The C++ files of a folder: those git knows (new ones too) in a checkout,
-# else every one found.
-sources() { # dir
-  if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git -C "$root" ls-files -z --cached --others --exclude-standard -- \
-      "$1/*.h" "$1/*.hpp" "$1/*.cpp"
-  else
-    find "$1" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) -print0
-  fi
-}
+. "$here/lib.sh"
 
 # A call of one of the opening functions (also qualified, std::fopen or
 # ::open), or a file stream.

@@ -5,7 +5,8 @@
 # folder (a tool such as tools/ or jobs/) the station layer and below.
 # Usage: check_includes.sh [SOURCE_ROOT]
 set -u
-root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
+here="$(cd "$(dirname "$0")" && pwd)"
+root="${1:-$(cd "$here/../.." && pwd)}"
 cd "$root" || exit 2
 
 # Rank of a layer folder; empty for a folder that is no layer.
@@ -43,16 +44,7 @@ skip() {
   return 1
 }
 
-# The C++ files of a folder: those git knows (new ones too) in a checkout,
-# else every one found.
-sources() { # dir
-  if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git -C "$root" ls-files -z --cached --others --exclude-standard -- \
-      "$1/*.h" "$1/*.hpp" "$1/*.cpp"
-  else
-    find "$1" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) -print0
-  fi
-}
+. "$here/lib.sh"
 
 fail=0
 checked=0

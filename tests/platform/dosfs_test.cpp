@@ -16,14 +16,9 @@
 namespace hauler {
 namespace {
 
+using hauler::testing::Names;
 using hauler::testing::TempTree;
 namespace fs = std::filesystem;
-
-std::vector<std::string> Names(const std::vector<DirEntry>& es) {
-  std::vector<std::string> out;
-  for (const auto& e : es) out.push_back(e.name);
-  return out;
-}
 
 // A tree mapped as drive C:, the working directory put back afterwards.
 class DosFsTest : public ::testing::Test {

@@ -17,14 +17,9 @@
 namespace hauler {
 namespace {
 
+using hauler::testing::Names;
 using hauler::testing::TempTree;
 namespace fs = std::filesystem;
-
-std::vector<std::string> Names(const std::vector<DirEntry>& es) {
-  std::vector<std::string> out;
-  for (const auto& e : es) out.push_back(e.name);
-  return out;
-}
 
 // Drive C: on a temporary tree, with every listing counted.
 class LookupTest : public ::testing::Test {

@@ -17,6 +17,13 @@
 
 namespace hauler::testing {
 
+// The names of directory entries, in their order.
+inline std::vector<std::string> Names(const std::vector<DirEntry>& es) {
+  std::vector<std::string> out;
+  for (const auto& e : es) out.push_back(e.name);
+  return out;
+}
+
 // Everything a station-layer test needs: drive C: on a temporary tree,
 // KX, REM and HAULER directories, a headless console, a fixed clock.
 struct TestWorld {

@@ -1,6 +1,8 @@
 # Three stations and their world for the full-loop tests: KX1 (a KX
 # terminal, AutoSelect, a byte limit, a capture folder apart from REMDIR),
-# GP1 (a GP terminal) and QZ1 (a QZBOX mailbox). Expects $bin.
+# GP1 (a GP terminal) and QZ1 (a QZBOX mailbox). Expects $bin. Without
+# faketime (the simulated clock) the test is a skip.
+command -v faketime >/dev/null || { echo "skip: faketime not installed"; exit 77; }
 sep=$'\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd'
 crlf() { sed 's/$/\r/'; } # LF lines to CR LF lines
 
