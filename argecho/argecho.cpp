@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ARGECHO: writes its arguments, joined by single blanks, as one line.
 #include <cstdio>
 #include <string>

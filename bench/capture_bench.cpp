@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Capture processing at catalogue sizes of 1,000 to 100,000 entries, against
 // the plain rescan: every candidate looked up by reading the DirList from
 // its first line, every append a fresh open, write and close.

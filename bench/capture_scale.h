@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Capture at scale: the directory check over listings of 400 and 4,000
 // remote directories, and a capture of 1,000,000 entries against a plain
 // read-both-files-and-append program, side by side.

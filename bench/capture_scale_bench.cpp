@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Capture at scale.
 //
 // DirectoryCheck/N: a save file that lists N remote directories under one

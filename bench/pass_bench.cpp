@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The unattended forwarding pass over 100, 1,000 and 10,000 stations, on
 // the headless console with waits that take no time.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The prediction of the queue view over 100 and 1,000 stations: every
 // profile loaded and its turn planned (upload walk and queue conversion with
 // nothing written), as hauler-jobs does it. Each station has three uploads,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Capture processing: the save file <CALL>.STP into the DirList, with the
 // two panes, the directory checks and the new-files notice.
 #include "catalogue/capture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Capture processing: the save file <CALL>.STP into the DirList.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The remote directory list <CALL>.DIR.
 #include "catalogue/dirlist.h"
 

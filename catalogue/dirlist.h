@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The remote directory list <CALL>.DIR: one entry a line, column 1 the mark
 // (blank new, "+" seen), then the remote directory and the entry text.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The local file selector: a directory listing in the current window, walked
 // with the cursor keys, directories entered with Enter, drives switched with
 // Alt and the drive letter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // System messages: numbered files in the message directory, and the
 // insertion of newly seen remote directories into a station's profile.
 #include "catalogue/messages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // System messages for the operator in REMDIR, and new remote directories.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Selection of remote files for download: the DirList walked once, each
 // offered entry marked as seen, the chosen ones queued as download records.
 #include "catalogue/select_remote.h"

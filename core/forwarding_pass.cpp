@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The forwarding pass: every station profile in turn, each station's
 // do-file with its preamble, uploads and queue, the scheduler file around
 // them.

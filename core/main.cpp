@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // HAULER: entry point. Builds the platform services and the console, runs
 // the program and turns its way of ending into the exit code.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The interactive main menu: the main bar, the FORWARD lists and the
 // OVERDRACHT dialogs that append jobs to a station's queue.
 #include "core/main_menu.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The interactive main menu: its bar, the FORWARD lists and the OVERDRACHT
 // dialogs that queue jobs for a station. MainMenu itself is declared in
 // core/drivers.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Queue-pop: the answer to the queue-pop line of a do-file. Removes the
 // record the line names by its tag (the first record when the line has no
 // tag, as do-files of older versions have), with a small progress window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tail of a station's turn: the QZBOX message list becomes read jobs,
 // every queued job becomes its do-file block within the shared byte limit,
 // then the catalogue request block (when due) and the closing block.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Queue and list conversion, catalogue request and closing block.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writers of the do-file <CALL>.KXD and of the scheduler file AT.KX.
 #pragma once
 

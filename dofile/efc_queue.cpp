@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The EFC queue: the record kinds, the writers' record lines, the append
 // and the reader's split.
 #include "dofile/efc_queue.h"

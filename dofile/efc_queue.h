@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The EFC queue <CALL>.EFC: one job a line, the first character its kind,
 // the fields joined by bars.
 #pragma once

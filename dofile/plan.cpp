@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The prediction of a station's turn: the hooks the upload walk and the
 // queue conversion call at their decision points, and the turn itself run
 // with nothing written.

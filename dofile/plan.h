@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A prediction of one station's turn: what the next pass will do with each
 // upload and each queued job. While ctx.plan is set, the upload walk and the
 // queue conversion record their decisions here and nothing is written: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The do-file's preamble block and the queue-pop line.
 #include "dofile/dofile.h"
 #include "profiles/station_files.h"

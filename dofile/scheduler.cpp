@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // HAULER's part of the terminal's scheduler file AT.KX: the directory
 // check every two hours and each station's forwarding hours. The
 // operator's own lines are kept, in their order, at the front.

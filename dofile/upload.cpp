@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The upload block of one file of the station's upload directory.
 #include "dofile/dofile.h"
 #include "dofile/plan.h"

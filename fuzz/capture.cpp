@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Capture processing over any save file and DirList: input is the save
 // file <CALL>.STP, a NUL, the DirList <CALL>.DIR; its first byte picks
 // sysop rights (bit 0) and the interactive panes (bit 1).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS path resolution and wildcards on a small tree: input is a path, a
 // NUL, a pattern, a NUL, a name. The path is resolved and searched for,
 // the pattern matched against the name and searched in the tree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shared pieces of the fuzz targets: the input cut into parts, and the
 // test world (drive C: on a fresh temporary tree, headless console, fixed
 // clock) that the unit tests use.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help viewer over any help file: the first two bytes pick the menu
 // level and the item, the rest is HAULER.HLP (whole records or not).
 #include "fuzz_world.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The key script parser over any text, and the headless console reading
 // the tokens it gives until they are used up.
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The station profile loader and the profile panel over any <CALL>.KXM.
 #include "fuzz_world.h"
 #include "profiles/config_error.h"

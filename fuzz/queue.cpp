@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The queue reader and the queue conversion: input is the queue
 // <CALL>.EFC, a NUL, the mailbox message list <CALL>.LST. The first bytes
 // pick the program type, sysop rights, the byte limit and the list

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Queue-pop over any call argument and queue: input is the call, a NUL,
 // the queue <CALL>.EFC (written as NOCALL.EFC; another call finds it
 // only when it names the same file).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The selection of remote files over any DirList: input is the DirList
 // <CALL>.DIR, a NUL, the answers (S and V select and pass by, any other
 // byte is Esc). The first byte picks showing the seen entries too.

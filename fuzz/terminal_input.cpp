@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal input decoder over any bytes, fed in the pieces that the
 // NUL bytes of the input mark (a sequence may be cut between two reads),
 // then flushed: nothing may stay unfinished.

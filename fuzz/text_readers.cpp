@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text-line reader and the number reader. The first byte picks the
 // line limit; the rest is a DOS text file. Every line read must keep to
 // the limit and hold no line end or Ctrl-Z; every line also goes through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two formats of the listing: plain text for people, JSON for scripts.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The survey of the stations, its two formats, and the removal of a job.
 #include "jobs/jobs.h"
 

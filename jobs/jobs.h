@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // hauler-jobs: every station's uploads, queued jobs and catalogue state,
 // with what the next pass will do with each, and the removal of one job.
 #pragma once

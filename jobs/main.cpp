@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // hauler-jobs: entry point. Reads the environment as hauler does, builds a
 // context over a headless console and runs the listing or the removal.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // hauler-jobs rm: one record out of a station's queue, through the atomic
 // writer, and the standing do-file checked for that job's block.
 #include <string>

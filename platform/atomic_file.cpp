@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The write side of the file layer: creating, appending, deleting and
 // renaming, the text writer, the log appender and the atomic writer. Every
 // mutating system call passes the fault point first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one way HAULER gives a file new content: the text goes to a
 // temporary sibling, which is written completely, synced, and only then
 // renamed to the real name, so that the real name always holds either the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The clock: today's date, the hour, and real waits.
 #pragma once
 

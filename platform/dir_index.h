@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Looks at the host file system for DosFs: status queries and directory
 // listings through one point that a test can fail, and an index of
 // directory names that answers a case-insensitive lookup without listing

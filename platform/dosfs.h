@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS paths on the host: drive mapping, case-insensitive lookup, DOS-style
 // directory searches, text files with CR LF lines, replace by rename.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A fault point in the file layer, for tests: every mutating operation
 // (create, write, sync, rename, delete, truncate) passes through Point(),
 // which counts it and, when armed, makes the chosen one fail with an I/O

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Host file-system helpers shared by the look and write sides of the file
 // layer: how a failed system call becomes a DOS error number and an
 // IoError.

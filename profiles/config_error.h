@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How an unattended run ends on a set-up fault (a home directory) or a
 // faulty profile: one line for standard error and exit code 78, so that a
 // timer or cron learns why nothing goes out. Interactive runs show their

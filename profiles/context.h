@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program-wide state of one run, owned here and passed by reference to
 // every operation of the station layer and the core.
 #pragma once

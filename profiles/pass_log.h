@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pass log: with HAULER_LOG=FILE set, every check and queue-pop run
 // appends one line an event to FILE, "YYYY-MM-DD HH:MM:SS " and the text.
 // Nothing is written when the variable is unset or empty, nor in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The transfer panes and their log line, the message addressee, the
 // catalogue due test with the day file <CALL>.DAY, and the byte limit.
 #include "profiles/pass_shared.h"

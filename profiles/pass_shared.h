@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the forwarding pass shares with the queue conversion and capture
 // processing: the transfer panes, their log line, the message addressee,
 // the catalogue due test and the byte limit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The station profile file <CALL>.KXM: its two sections, the loader with
 // its normalisations and derived values, and the two error screens.
 #include "profiles/profile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Loading and showing the station profile <CALL>.KXM.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The profile panel: a summary of the loaded station in the current text
 // window (the right transfer pane, or a box of the GEGEVENS list).
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One home for the names of a station's files: every reader and writer
 // takes them from here, with the temporary sibling each file is written
 // through. No two temporaries coincide, nor a temporary with another file,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The station profile: the one record of the current station.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the forwarding pass shows a station's turn: the two transfer panes
 // ("Overdracht" on the left, the log and the profile on the right), their
 // frames and the text areas written in them.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs what a fresh machine lacks for building and testing HAULER.
 # Sourced by scripts/test and scripts/demo.
 hauler_install_deps() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kxsim: a stand-in for the terminal KX and for the remote stations it
 // works with. It runs the do-files and the timetable HAULER writes against
 // a world of simulated remote stations, so files really move.

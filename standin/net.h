@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The link as a real byte stream over TCP on the loopback interface: the
 // terminal side (TcpLink) and the remote side of a world (Serve).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The remote stations of a world: what a KX terminal, a GP terminal or a
 // QZBOX mailbox at the far end answers to every line the terminal sends,
 // and what it does with the files it receives. The world is a folder:

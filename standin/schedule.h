@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal's timetable AT.KX: the lines due at one minute, or a whole
 // day of them in time order, each run to its end before the next.
 #pragma once

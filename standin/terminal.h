@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal side: runs a do-file line by line over a link to the remote
 // station, runs its DOS command lines, and writes the transcript.
 #pragma once

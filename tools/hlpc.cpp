@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // hlpc: compiles the plain-text help source into HAULER.HLP.
 //
 //   hlpc SOURCE.txt OUTPUT.HLP

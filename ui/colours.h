@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text colours by name, as TextColor and TextBackground take them. An
 // attribute byte holds the foreground (0..15) in bits 0-3, the background
 // (0..7) in bits 4-6 and blinking in bit 7; TextBackground keeps only the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console: the in-memory Screen, keyboard and mouse events, waits and
 // sound, over a backend (terminal or headless). Also holds the window
 // layer's stack, which saves and restores the Screen's cells.

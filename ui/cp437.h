@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Code page 437 and Unicode: the terminal shows the screen's CP437 cells
 // as Unicode, typed UTF-8 comes back as CP437, and the screen log is UTF-8.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Headless console backend: the screen lives in memory only; waits take no
 // time; keys and clicks come from a key script.
 #pragma once

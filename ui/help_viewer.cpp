@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help viewer: prints one item's text from the help file HAULER.HLP, a
 // file of 256-byte records, each a length byte and up to 255 characters.
 //

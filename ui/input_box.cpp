@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The input box: a one-line box with a prompt and an edit field.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // BIOS key codes: scan code * 256 + character.
 #pragma once
 

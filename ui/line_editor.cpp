@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The line editor: one line of text typed into a field of fixed width, with
 // overwrite, Ins for a blank, Del, Backspace, Home, End, arrows and Ctrl-Y.
 #include <algorithm>

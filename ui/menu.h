@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Menu bar choice, item help, input box, line editor, help viewer, splash.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Choosing an item on the menu bar with keys or mouse, and the item help.
 #include <string>
 

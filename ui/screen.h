@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 80x25 text screen in memory: cells of a CP437 character and an
 // attribute byte, a clip window, a cursor and the current colours.
 // Pure: no terminal behind it. All screen rules are tested here.

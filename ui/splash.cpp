@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The zooming box and the splash picture of the main menu.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal input decoder. Each escape sequence it knows is one row of a
 // table below; the code around the tables only splits the bytes into
 // sequences (ESC [ parameters final, ESC O final, ESC [ [ letter, X10 and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal's input bytes as BIOS key codes and mouse events. Pure: it
 // reads no terminal and keeps no clock; the backend feeds it what it read
 // and says when nothing more came.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal backend: shows the Screen through ncursesw and reads the
 // terminal's input bytes for the decoder of term_input.h; the signal
 // handlers are in terminal_signals.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal backend's signals: a fatal signal gives the terminal back
 // before the program ends; a resize interrupts a waiting poll(2) and notes
 // a size too small for the screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text windows and boxes: saved windows with frames, boxes drawn over the
 // screen, the status line, message boxes, the OK button and the menu bar.
 #pragma once

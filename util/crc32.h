@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // CRC-32 with the IEEE polynomial (reflected 0xEDB88320, initial and final
 // value 0xFFFFFFFF), the checksum of zip files and of zlib's crc32().
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text and path helpers shared by every part of HAULER.
 // Texts are byte strings in code page 437; nothing here knows about Unicode.
 #pragma once

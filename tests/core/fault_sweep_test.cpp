@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fault sweep: a pass over the fault scenario (tests/e2e/lib) with the
 // nth mutating file operation failing, or the power cut there, for every
 // n; the same for queue-pop and for the menu's queue append. After each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pass log of a check run in which every kind of station event
 // happens, and of the queue-pop run that follows: the lines exactly.
 #include <gtest/gtest.h>

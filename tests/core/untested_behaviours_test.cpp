@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A case that catches a fault the other pass tests let through: the row
 // and column of the "Totaal N Acties." line in the right pane.
 #include <gtest/gtest.h>

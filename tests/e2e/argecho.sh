@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # ARGECHO: arguments joined by single blanks, CR LF, 254 of a long join.
 set -u
 bin="$(cd "$1" && pwd)"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # One unattended pass "hauler C" over captured catalogue listings of all
 # three layouts: the DirLists, the directories added to the profile, the
 # system messages, the queued downloads and their do-file blocks.

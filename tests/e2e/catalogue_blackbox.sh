@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Two unattended passes "hauler C" over captured catalogue listings: a sysop
 # station whose new directories go in as comments and whose downloads land
 # straight in the receiving directory, a mailbox, and a station whose profile

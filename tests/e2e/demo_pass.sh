@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The unattended pass "hauler C" over the demo stations: the do-files and
 # AT.KX it leaves, and the panes, profile panels and totals of its screen
 # log. Usage: bash demo_pass.sh <bin-dir>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The demo's SaveFile and DirList: the pass turns PI8KX's captured
 # catalogue into new entries; SELECTEREN in the menu offers them, S queues
 # a download, V passes one, Esc ends the walk.

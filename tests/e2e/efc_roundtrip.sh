@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The queue end to end on the built program: "hauler C" turns the queued
 # jobs of a KX station and a QZBOX mailbox into do-file blocks, rewrites the
 # queues and files the system message for a too large job; then

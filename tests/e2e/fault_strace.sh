@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The built program under strace fault injection, over the fault scenario
 # (lib/fault_scenario.sh): every mutating system call of a pass (opens for
 # writing, writes, syncs, renames, deletes) fails with EIO, or the process

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # `cmake --install` into a scratch root and `cpack -G DEB`: the installed
 # tree, the package's file list, hauler --version and its help file from
 # the unpacked package, the man pages through man -l.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # hauler-jobs on the built programs: usage and environment errors, a
 # listing that writes nothing and foretells what "hauler C" then does, the
 # JSON form, no colour without a terminal or with NO_COLOR, and "rm".

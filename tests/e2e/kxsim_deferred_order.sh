@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A download deferred by the byte limit stands in the queue before one that
 # got a block: the pop of that block must take its own record, not the
 # deferred one. Both arrive exactly once and the queue ends empty.

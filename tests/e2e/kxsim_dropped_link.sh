@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A link that drops after every line of every do-file of the three-station
 # run of kxsim_loop.sh: every connection of its three days (01:00 and 13:00
 # each day; uploads, a command, queued sends, downloads deferred by the byte

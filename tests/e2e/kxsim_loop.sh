@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The full loop over three simulated days: HAULER's passes and queue-pops
 # run by kxsim from AT.KX under faketime, against a world of three remote
 # stations (KX1, GP1, QZ1). Files really move: uploads, queued sends,

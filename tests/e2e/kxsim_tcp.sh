@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The link as a real byte stream: "kxsim serve" on a free loopback port
 # runs the remote side, "kxsim day --connect" the terminal side. The
 # three-station run over TCP reaches the same end state, with the same

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A wrong wait text in a profile stops that station's connection at that
 # wait, with a transcript line that names it; the other stations go on.
 # Also the exit codes of a single session and of a usage error.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Every man page of man/ passes groff's own judge: no warning with -ww, on
 # the devices man uses. Exit 77 (skipped) without groff.
 set -u

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The OVERDRACHT dialogs seen from outside, on the headless console: the
 # queue record byte for byte and the host name of the queue file, for
 # profile files whose host names are in upper or in lower case.

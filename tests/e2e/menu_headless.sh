@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A scripted session through every item of the main menu on the headless
 # console: the help of "≡", STARTEN, GEGEVENS, HUIDIG, SELECTEREN, item help
 # with F1, FILE, COMMANDO, DOWNLOAD, an unknown call, EINDE.

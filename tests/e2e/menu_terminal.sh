@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The main menu in a real terminal (tmux at 80x25): keys and a click typed
 # while the terminal is too small are dropped, arrow keys and Enter to
 # OVERDRACHT and COMMANDO, a queued command, a help page with F1, a mouse

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package passes lintian without an error. Exit 77 (skipped)
 # without lintian, cpack or dpkg-deb.
 # Usage: bash package_lintian.sh <bin-dir of a configured build>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The pass of the built program seen from outside: the catalogue date file
 # and the next forwarding hour under the system clock (faketime), AT.KX
 # with the operator's lines around and between an old block, and a bad

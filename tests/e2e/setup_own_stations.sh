@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # scripts/setup as the README has a new operator use it: lay out a tree for
 # three own stations, take the printed environment, run `hauler C` there;
 # AT.KX and the do-files must be right.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Start-up of the built program on the headless console.
 set -u
 bin="$(cd "$1" && pwd)"

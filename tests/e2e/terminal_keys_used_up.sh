@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Headless: a key script that is used up ends the run with exit code 9, a
 # line on stderr and the last screen in the log, instead of waiting.
 set -u

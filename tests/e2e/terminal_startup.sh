@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The program in a real terminal (tmux): the start-up message box, Enter back
 # to the shell's screen and cursor, the size notice during a run, SIGTERM,
 # and a terminal too small to start in.

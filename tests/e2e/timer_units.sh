@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The shipped timer, service and cron line: systemd accepts the units, the
 # timer and the cron line run at five to every even hour, both start the
 # pass with the environment file. Exit 77 (skipped) without systemd-analyze.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Unattended runs that cannot do their work say why: one line on stderr and
 # exit code 78 for every set-up and profile fault, in check mode and in
 # queue-pop; --help and --version; the host path in an I/O error; the pass

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two formats of the listing: the JSON shape as documented, and the
 // plain text's width, alignment and colour.
 #include <gtest/gtest.h>

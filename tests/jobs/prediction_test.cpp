@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The listing's verdicts against what the next pass then does: for every
 // record kind and program type, at and around the byte limit, with the
 // uploads sharing the limit. The survey writes nothing; the pass that

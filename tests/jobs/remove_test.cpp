@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // hauler-jobs rm: every position, with and without a standing do-file whose
 // queue-pop lines name their records, and the refusals that change nothing.
 #include <gtest/gtest.h>

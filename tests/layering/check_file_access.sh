@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Fails on a file opened past the file layer: outside platform/ no program
 # source calls open, openat, creat, fopen, freopen or fdopen, or uses a
 # file stream (<fstream>, ifstream, ofstream, fstream). The file layer is

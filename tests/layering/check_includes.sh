@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Fails on an include that points up the layers: util <- platform <- ui <-
 # the station layer (profiles, dofile, catalogue) <- core. standin may use
 # only platform and util; argecho nothing of HAULER; any other program

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared by the checks of this folder: the C++ sources of a folder. Expects
 # $root, the top of the source tree.
 

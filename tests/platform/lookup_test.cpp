@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Name lookups without listings: the answers follow every change made to a
 // folder from outside between two lookups, and a look that fails is an
 // error, never "not found".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Cases that each catch one fault the other file-layer tests let
 // through: an append onto a Ctrl-Z at the first of the last 128 bytes, a
 // trailing "*" that matches nothing, and the errors of a failed rename.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stand-in's own rules: listing lines that capture processing can read,
 // the timetable lines, and how a do-file's waits, watches, DOS lines and a
 // dropped link end a session.

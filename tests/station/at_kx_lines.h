@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The blocks HAULER writes into the scheduler file AT.KX, as tests expect
 // them.
 #pragma once

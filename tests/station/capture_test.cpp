@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Capture processing: the line tests of the three listing layouts, the
 // DirList they leave, the panes, the directory checks and the notice.
 #include "catalogue/capture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The remote directory list: the new-entry test, the size and path of an
 // entry, and the known-entry index against the plain rescan of the file.
 #include "catalogue/dirlist.h"

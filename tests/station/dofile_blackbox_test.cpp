@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Outside-view cases of the queue conversion that the other tests leave
 // open.
 #include <gtest/gtest.h>

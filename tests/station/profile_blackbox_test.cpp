@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Profile files as an operator's editor may leave them: odd line ends,
 // very long lines, separators with blanks around them, a second catalogue
 // section. Each either loads with the values below or is a structure

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Station profiles for tests: the twenty settings of a type, with
 // overrides, written in layout A or B into the test world's HAULER dir.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Remote file selection: answers by key and mouse, Esc, showAll, the
 // unattended AutoSelect, the rewritten DirList and the queued downloads.
 #include "catalogue/select_remote.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A system message takes its number only when it is complete.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Cases that each catch one fault the other station tests let through:
 // zero texts in the queue conversion's number test, a mailbox with a
 // single list command, catalogue headers without a backslash before "*.*",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shared test helpers: a context over the headless console with a fixed
 // clock, on a temporary tree (support/temp_tree.h) mapped as drive C:.
 #pragma once

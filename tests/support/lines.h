@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Lines of a text file in tests: one part after the other, and the whole
 // as the bytes of a file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A fresh host directory for a test, removed again at its end, with the
 // few file operations the tests need to set up and read back a tree.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console over the headless backend: the screen log, renders before
 // every wait or look for input, the pointer's nesting.
 #include "ui/console.h"

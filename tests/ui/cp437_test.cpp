@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // CP437 to Unicode and back.
 #include "ui/cp437.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The key script: parsing, one token a pass, clicks and running out.
 #include "ui/headless.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers for the window, menu and editor tests: a console over the
 // headless backend, key scripts built from tokens, and a backend that hands
 // out keys and mouse events in passes, for cases the key script cannot

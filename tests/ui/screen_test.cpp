@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text-window rules of the in-memory screen.
 #include "ui/screen.h"
 

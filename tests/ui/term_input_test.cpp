@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal input decoder: every sequence of its tables, sequences split
 // across reads, what it drops, and the mouse reports.
 #include "ui/term_input.h"

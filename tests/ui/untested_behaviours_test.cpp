@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Cases that each catch one fault the other console tests let through:
 // an edit field that runs past its window on one axis only, and the OK
 // button while a smaller window is in force.

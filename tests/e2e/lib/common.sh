@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared start of the end-to-end tests: `t`, a temporary folder removed on
 # exit (kept when KEEP is set), `check NAME RESULT`, which prints the
 # outcome and sets `fail`, `die MESSAGE` for a step the script cannot go

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The tree of the fault-injection tests, built under the directory given
 # (mapped as drive C:): three stations of the three program types with
 # uploads, queues with every record kind (deferred and too large jobs

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Three stations and their world for the full-loop tests: KX1 (a KX
 # terminal, AutoSelect, a byte limit, a capture folder apart from REMDIR),
 # GP1 (a GP terminal) and QZ1 (a QZBOX mailbox). Expects $bin. Without

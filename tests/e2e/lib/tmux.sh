@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared helpers of the end-to-end tests that run HAULER in a real terminal.
 # The sourcing script sets `session` (the tmux session name) first; this
 # file adds to the common start a private tmux server, removed again on
