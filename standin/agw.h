@@ -122,6 +122,7 @@ class Client {
   Circuit* Find(const std::string& own, const std::string& remote);
   // Circuits the other stations opened since the last call.
   std::vector<Circuit*> TakeIncoming();
+  bool HasIncoming() const { return !incoming_.empty(); }
   Clock& clock() { return clock_; }
   int fd() const { return fd_; }
 
