@@ -10,30 +10,32 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/lib/common.sh"
 setup="$here/../../scripts/setup"
 
-# The quotes: every shell reads the values back; nothing runs.
+# The quotes: every shell reads the values back; nothing runs. All of it
+# runs in one folder, where a command of the name would leave its file.
 mkdir "$t/work"
+cd "$t/work" || die "no $t/work"
 name="it's \$(touch RAN1) \`touch RAN2\` \"q\" \$HOME \${X:-y}  two blanks"
 d="$t/work/$name"
-(cd "$t/work" && "$setup" --hauler "$bin/hauler" "$name" PI8KX:KX >"$t/printed" 2>"$t/err")
+"$setup" --hauler "$bin/hauler" "$name" PI8KX:KX >"$t/printed" 2>"$t/err"
 check "a directory named $name: set-up ends with 0" $?
+grep '^export ' "$t/printed" >"$t/env.sh"
 for sh in sh bash; do
-  (cd "$t/work" && env -i "$sh" -c 'set -a; . "$1"; set +a
+  env -i "$sh" -c 'set -a; . "$1"; set +a
     [ "$HAULER_DRIVE_C" = "$2/C" ] && [ "$HAULER_LOG" = "$2/hauler.log" ] &&
       [ "$KXDIR" = "C:\KX" ] && [ "$REMDIR" = "C:\KX\REM" ] && [ "$HAULERDIR" = "C:\HAULER" ]' \
-    x "$d/hauler.env" "$d")
+    x "$d/hauler.env" "$d"
   check "$sh reads hauler.env back as it is" $?
-  grep '^export ' "$t/printed" >"$t/env.sh"
-  (cd "$t/work" && env -i "$sh" -c '. "$1"; [ "$HAULER_DRIVE_C" = "$2/C" ] &&
-    [ "$(env | grep -c ^HAULER_DRIVE_C=)" -eq 1 ]' x "$t/env.sh" "$d")
+  env -i "$sh" -c '. "$1"; [ "$HAULER_DRIVE_C" = "$2/C" ] &&
+    [ "$(env | grep -c ^HAULER_DRIVE_C=)" -eq 1 ]' x "$t/env.sh" "$d"
   check "$sh: the printed export lines give the same" $?
 done
-[ -z "$(find "$t" -name 'RAN*')" ]
-check "sourcing ran nothing of the name" $?
 (
   . "$t/env.sh"
-  cd "$t/work" && HAULER_CONSOLE=headless "$d/C/HAULER/HAULER.EXE" C >/dev/null 2>&1
+  HAULER_CONSOLE=headless "$d/C/HAULER/HAULER.EXE" C >/dev/null 2>&1
 ) && grep -q ' end 0$' "$d/hauler.log"
 check "the pass runs in that tree with that environment" $?
+[ -z "$(find "$t" -name 'RAN*')" ]
+check "sourcing ran nothing of the name" $?
 
 # The links: one planted at each name in a tree with every directory.
 names="C/HAULER/HAULER.EXE C/HAULER/HAULER.HLP C/KX/AT.KX C/HAULER/TEMPLATE/KX.KXM
