@@ -682,8 +682,11 @@ Answer Remote::SendFile(const std::string& bytes) {
   std::optional<std::string> host =
       target_.empty() ? std::nullopt : Place(target_);
   if (!host) return Say("Fout: geen schrijfopdracht\r\n" + after);
-  if (static_cast<long long>(bytes.size()) > s_.freeBytes ||
-      bytes.size() > kMaxFileBytes) {
+  if (bytes.size() > kMaxFileBytes) {
+    target_.clear();
+    return Say("Fout: bestand te groot\r\n" + after);
+  }
+  if (static_cast<long long>(bytes.size()) > s_.freeBytes) {
     target_.clear();
     return Say("Fout: schijf vol\r\n" + after);
   }

@@ -233,6 +233,20 @@ TEST_F(Session, AReplyFileWithoutADirectoryLandsInKxdir) {
   EXPECT_EQ(env_.Local("C:\\X.TXT"), "C:\\X.TXT");
 }
 
+// A file larger than the link carries is not sent, and the session says
+// so.
+TEST_F(Session, AFileOverTheLinksLimitIsNotSent) {
+  tree_.write("UP/BIG.ZIP", std::string(kMaxFileBytes + 1, 'b'));
+  link_.answers = {"R>\r\n", "OK\r\n"};
+  EXPECT_EQ(Run({"!ME", "R", "", "!!1R>", "//WP BIG.ZIP", "!!1OK",
+                 "!!SC:\\UP\\BIG.ZIP"}),
+            kNothingToRun)
+      << out_.str();
+  EXPECT_EQ(link_.sent.size(), 2u);  // connect, //WP
+  EXPECT_NE(out_.str().find("! file larger than 1048576 bytes"),
+            std::string::npos);
+}
+
 // The call line must be a station name: nothing else is connected to.
 TEST_F(Session, ACallLineThatIsNoStationNameConnectsNowhere) {
   for (const std::string call : {"..", "..\\OTHER", "KX1/..", "TOOLONGCALL"}) {

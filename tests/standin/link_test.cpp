@@ -360,5 +360,26 @@ TEST(HostileServer, AnAnswerOutOfBoundsLosesTheLinkAtOnce) {
   }
 }
 
+// A server that answers nothing: the terminal gives up at the frame's
+// deadline, or at the session's when that comes first.
+TEST(HostileServer, ASilentServerIsLeftAtTheDeadline) {
+  struct Case {
+    LinkTimes times;
+    std::string says;
+  } cases[] = {{{300, 60000}, "no answer in time"},
+               {{60000, 300}, "the session's time is up"}};
+  for (const Case& c : cases) {
+    FakeServer server("");
+    TcpLink link(server.Address(), c.times);
+    try {
+      link.Connect("KX1", "PA3XYZ");
+      ADD_FAILURE() << c.says;
+    } catch (const LinkLost& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
+          << e.what();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kxsim

@@ -126,6 +126,18 @@ TEST_F(World, AWriteOrderForANameThatIsNoDosNameIsRefused) {
   EXPECT_EQ(tree_.read("world/KX1/INCOMING/A.TXT"), "data");
 }
 
+// No file larger than any link carries is sent or taken.
+TEST_F(World, AFileOverTheLinksLimitIsRefused) {
+  tree_.write("world/KX1/FILES/BIG.ZIP", std::string(kMaxFileBytes + 1, 'b'));
+  auto r = Station("KX1");
+  Answer a = r->Line("//RP FILES\\BIG.ZIP BIG.ZIP");
+  EXPECT_TRUE(a.files.empty());
+  EXPECT_NE(a.text.find("Fout: bestand te groot"), std::string::npos);
+  r->Line("//WP INCOMING\\BIG.ZIP");
+  r->SendFile(std::string(kMaxFileBytes + 1, 'b'));
+  EXPECT_FALSE(tree_.exists("world/KX1/INCOMING/BIG.ZIP"));
+}
+
 // Layout C's drive header is "C:" and the directory with one backslash,
 // however the request writes the directory.
 TEST_F(World, LayoutCHeaderHasOneBackslash) {
