@@ -230,7 +230,10 @@ void Client::Dispatch(const Frame& f) {
       break;
     case 'C': {  // from the remote station, to the own call
       Circuit* c = Find(f.to, f.from);
-      if (!c || c->state == Circuit::State::kClosed) {
+      // A connection the other station opens again while it stands (it
+      // did not hear the TNC's acceptance) is a new one: the TNC dropped
+      // what was queued for the old.
+      if (!c || c->state == Circuit::State::kClosed || c->incoming) {
         // A new connection from the other station (the same circuit again
         // when it had one before: it starts afresh).
         c = &Get(f.to, f.from);
@@ -368,13 +371,19 @@ bool Client::Pump(const std::function<bool()>& done, double deadline) {
     Flow();
     if (done()) return true;
     double now = clock_.Now();
-    if (now >= deadline) return false;
-    double wait = deadline - now;
+    // What can be read now is read even at the deadline.
+    double wait = std::max(0.0, deadline - now);
     for (const Circuit& c : circuits_)
       if (c.state == Circuit::State::kConnected && !c.asked &&
           (!c.pending.empty() || c.outstanding > 0))
         wait = std::min(wait, std::max(0.0, c.askAgainAt - now));
-    if (clock_.WaitReadable(fd_, wait)) ReadSome();
+    if (clock_.WaitReadable(fd_, wait)) {
+      ReadSome();
+      if (clock_.Now() < deadline) continue;
+      Flow();
+      return done();
+    }
+    if (clock_.Now() >= deadline) return done();
   }
 }
 

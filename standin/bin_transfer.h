@@ -100,8 +100,8 @@ class Inbound {
     Header header;
     std::string bytes;
   };
-  explicit Inbound(std::uint64_t maxLength = kMaxLength)
-      : maxLength_(maxLength) {}
+  Inbound() = default;
+  explicit Inbound(std::uint64_t maxLength) : maxLength_(maxLength) {}
 
   // Takes bytes apart; events are appended to out. After a kHeader event
   // the rest waits until Accept or Refuse is called.
@@ -125,7 +125,7 @@ class Inbound {
   void Text(std::string_view t, std::vector<Event>& out);
   void EndOfHashLine(std::vector<Event>& out);
 
-  std::uint64_t maxLength_;
+  std::uint64_t maxLength_ = kMaxLength;
   Mode mode_ = Mode::kText;
   Expect expect_ = Expect::kNone;
   bool atLineStart_ = true;

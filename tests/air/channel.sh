@@ -18,6 +18,8 @@
 # wrote into DIR/pids. On success start prints one line per TNC:
 #   CALL 127.0.0.1:PORT
 # and leaves DIR/channel.log (a line per transmission), DIR/tnc-N.log.
+# The audio FIFOs lie in /tmp/dwXXXXXX (direwolf takes only short device
+# names); stop removes them.
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
 
@@ -52,6 +54,12 @@ stop() { # dir
     ours "$pid" "$dir" && kill -9 "$pid" 2>/dev/null
   done <"$dir/pids"
   rm -f "$dir/pids"
+  if [ -f "$dir/fifos" ]; then
+    local fifo
+    fifo="$(cat "$dir/fifos")"
+    case "$fifo" in /tmp/dw*) rm -f "$fifo"/tx.* "$fifo"/rx.* && rmdir "$fifo" ;; esac
+    rm -f "$dir/fifos"
+  fi
 }
 
 start() {
@@ -96,11 +104,15 @@ start() {
   [ -f "$dir/pids" ] && { echo "channel.sh: $dir holds a running channel" >&2; exit 2; }
   mkdir -p "$dir"
   : >"$dir/pids"
+  # direwolf cuts its audio device names at 29 characters: the FIFOs go
+  # into a folder with a short name.
+  local fifo
+  fifo="$(mktemp -d /tmp/dwXXXXXX)" || exit 2
+  echo "$fifo" >"$dir/fifos"
   local pairs=()
   for i in "${!calls[@]}"; do
-    rm -f "$dir/tx.$i" "$dir/rx.$i"
-    mkfifo "$dir/tx.$i" "$dir/rx.$i"
-    pairs+=("$dir/tx.$i:$dir/rx.$i")
+    mkfifo "$fifo/tx.$i" "$fifo/rx.$i"
+    pairs+=("$fifo/tx.$i:$fifo/rx.$i")
   done
   local args=(--rate 48000 --drop "$drop" --seed "$seed" --log "$dir/channel.log")
   [ -n "$cut" ] && args+=(--cut-after "$cut")
@@ -111,7 +123,7 @@ start() {
   for i in "${!calls[@]}"; do
     port=$((8000 + i))
     cat >"$dir/tnc-$i.conf" <<EOF
-ADEVICE stdin file:$dir/tx.$i
+ADEVICE stdin file:$fifo/tx.$i
 ARATE 48000
 ACHANNELS 1
 CHANNEL 0
@@ -127,7 +139,7 @@ RETRY $retry
 AGWPORT $port
 KISSPORT 0
 EOF
-    direwolf -t 0 -q hd -c "$dir/tnc-$i.conf" <"$dir/rx.$i" >"$dir/tnc-$i.log" 2>&1 &
+    direwolf -t 0 -q hd -c "$dir/tnc-$i.conf" <"$fifo/rx.$i" >"$dir/tnc-$i.log" 2>&1 &
     echo $! >>"$dir/pids"
   done
   # Ready when every AGW port answers (a deadline, not a fixed sleep).
