@@ -56,6 +56,10 @@ AgwLink::AgwLink(AgwOptions o, agw::Clock& clock)
 AgwLink::~AgwLink() {
   if (!client_ || !Connected()) return;
   try {  // best effort: the session already ended with its own code
+    // What is on its way (a #NO#, say) goes before the end.
+    client_->Pump([&] { return c_->Delivered() || !Connected(); },
+                  clock_.Now() + std::min(o_.timeoutSeconds, 5.0));
+    if (!Connected()) return;
     client_->Disconnect(*c_);
     client_->Pump([&] { return c_->state == State::kClosed; },
                   clock_.Now() + std::min(o_.timeoutSeconds, 5.0));

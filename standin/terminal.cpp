@@ -223,8 +223,11 @@ class Session {
   using Command = End (Session::*)(int n, char op, const std::string& arg);
   static const std::map<char, Command>& Commands();
 
+  // Each line at once: over the air a session takes minutes, and its
+  // transcript is watched while it runs.
   void Note(int n, char kind, const std::string& text) {
-    out_ << std::setw(4) << n << ' ' << kind << ' ' << Visible(text) << "\n";
+    out_ << std::setw(4) << n << ' ' << kind << ' ' << Visible(text) << "\n"
+         << std::flush;
   }
   void Problem(int n, const std::string& text) {
     Note(n, '!', text);
