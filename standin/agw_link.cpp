@@ -92,7 +92,9 @@ Answer AgwLink::Connect(const std::string& call, const std::string& mycall) {
     throw LinkLost("\"" + call + "\" is no AX.25 call");
   call_ = call;
   try {
-    client_ = agw::Client::Dial(o_.address, o_.timeoutSeconds, clock_);
+    client_ = o_.dial
+                  ? o_.dial()
+                  : agw::Client::Dial(o_.address, o_.timeoutSeconds, clock_);
     client_->Register(mycall, o_.timeoutSeconds);
   } catch (const agw::AgwError& e) {
     throw LinkLost("the TNC at " + o_.address + ": " + e.what());

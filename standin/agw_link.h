@@ -37,6 +37,9 @@ struct AgwOptions {
   // The texts that end the station's answers (its prompts, from its
   // profile); the greeting's last line is taken too.
   std::function<std::vector<std::string>(const std::string& call)> prompts;
+  // The connection to the TNC; empty: agw::Client::Dial(address) (tests
+  // give a fake one).
+  std::function<std::unique_ptr<agw::Client>()> dial;
 };
 
 class AgwLink : public Link {

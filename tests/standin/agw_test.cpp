@@ -7,124 +7,14 @@
 #include "standin/agw.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <deque>
-#include <set>
+#include "standin/fake_tnc.h"
 
 namespace kxsim::agw {
 namespace {
 
-class FakeClock : public Clock {
- public:
-  double now = 1000;
-  std::function<void()> beforeWait;
-  double Now() override { return now; }
-  bool WaitReadable(int fd, double seconds) override {
-    if (beforeWait) beforeWait();
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 0) > 0) return true;
-    now += seconds;
-    return false;
-  }
-};
-
-// The TNC: answers what a software TNC answers, and acknowledges a few of
-// the frames it was handed each time the client waits.
-class FakeTnc {
- public:
-  explicit FakeTnc(int fd) : fd_(fd) {}
-  ~FakeTnc() {
-    if (fd_ >= 0) close(fd_);
-  }
-  std::set<std::string> refuse, present;  // calls refused; stations on air
-  bool silent = false;
-  int ackPerStep = 3;
-  int unacked = 0, maxUnacked = 0;
-  std::size_t longestPiece = 0;
-  std::string data;  // every 'D' byte, in order
-  std::vector<Frame> got;
-
-  void Put(const Frame& f) {
-    std::string b = Encode(f);
-    ASSERT_EQ(write(fd_, b.data(), b.size()), static_cast<ssize_t>(b.size()));
-  }
-  void Put(char kind, const std::string& from, const std::string& to,
-           const std::string& d) {
-    Frame f;
-    f.kind = kind;
-    f.from = from;
-    f.to = to;
-    f.data = d;
-    Put(f);
-  }
-  void Close() {
-    close(fd_);
-    fd_ = -1;
-  }
-  void Step() {
-    if (fd_ < 0) return;
-    unacked = std::max(0, unacked - ackPerStep);
-    char b[65536];
-    ssize_t n;
-    while ((n = recv(fd_, b, sizeof b, MSG_DONTWAIT)) > 0) in_.append(b, n);
-    Frame f;
-    std::string why;
-    while (Decode(in_, f, why) == Decoded::kFrame) {
-      got.push_back(f);
-      Answer(f);
-    }
-  }
-
- private:
-  void Answer(const Frame& f) {
-    if (silent) return;
-    switch (f.kind) {
-      case 'X':
-        Put('X', f.from, "", std::string(1, refuse.count(f.from) ? 0 : 1));
-        break;
-      case 'C':
-        if (present.count(f.to))
-          Put('C', f.to, f.from,
-              "*** CONNECTED With Station " + f.to + "\r" + std::string(1, 0));
-        else
-          Put('d', f.to, f.from,
-              "*** DISCONNECTED RETRYOUT With " + f.to + "\r" +
-                  std::string(1, 0));
-        break;
-      case 'D':
-        data += f.data;
-        longestPiece = std::max(longestPiece, f.data.size());
-        maxUnacked = std::max(maxUnacked, ++unacked);
-        break;
-      case 'Y': {
-        std::string c(4, '\0');
-        c[0] = static_cast<char>(unacked);
-        Put('Y', f.from, f.to, c);
-        break;
-      }
-      case 'd':
-        Put('d', f.to, f.from, "*** DISCONNECTED From Station " + f.to + "\r");
-        break;
-    }
-  }
-  int fd_;
-  std::string in_;
-};
-
-struct Pair {
-  FakeClock clock;
-  std::unique_ptr<FakeTnc> tnc;
-  std::unique_ptr<Client> client;
-  Pair() {
-    int sv[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    tnc = std::make_unique<FakeTnc>(sv[1]);
-    client = std::make_unique<Client>(sv[0], clock);
-    clock.beforeWait = [this] { tnc->Step(); };
-  }
+struct Pair : FakePair {
+  std::unique_ptr<Client> client = TakeClient();
 };
 
 TEST(AgwFrame, GoesBothWaysAndALengthTooLargeIsRefusedUnread) {
