@@ -28,7 +28,7 @@ inline constexpr std::size_t kMaxData = 4096;
 inline constexpr std::size_t kPiece = 256;
 // Frames handed to the server ahead of the other station's
 // acknowledgements, so that the TNC always has the next transmission ready.
-inline constexpr int kWindow = 28;
+inline constexpr int kWindow = 14;
 
 struct Frame {
   unsigned char port = 0;

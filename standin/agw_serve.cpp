@@ -85,6 +85,7 @@ class Server {
   std::ostream& out_;
   std::string date_;
   std::map<std::string, Visit> visits_;  // station call -> its connection
+  std::vector<agw::Circuit*> refused_;   // callers of a station in use
 };
 
 void Server::Drop(Visit& v, const std::string& why) {
@@ -102,7 +103,7 @@ void Server::Welcome(agw::Circuit* c) {
     // One connection per station at a time.
     out_ << c->own << ": busy, refusing " << c->remote << "\n" << std::flush;
     client_.Send(*c, "*** " + c->own + " is bezet\r");
-    client_.Disconnect(*c);
+    refused_.push_back(c);  // ended once the text is through
     return;
   }
   Visit& v = visits_[c->own];
@@ -319,6 +320,16 @@ int Server::Run(int idleSeconds) {
         deadline);
     for (agw::Circuit* c : client_.TakeIncoming()) Welcome(c);
     now = clock.Now();
+    for (auto it = refused_.begin(); it != refused_.end();) {
+      agw::Circuit* c = *it;
+      if (c->state == State::kClosed) {
+        client_.Forget(*c);
+        it = refused_.erase(it);
+        continue;
+      }
+      if (c->Delivered() && !c->closedByUs) client_.Disconnect(*c);
+      ++it;
+    }
     for (auto it = visits_.begin(); it != visits_.end();) {
       Visit& v = it->second;
       if (v.c->state != State::kClosed && !v.c->received.empty()) {

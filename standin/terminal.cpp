@@ -273,6 +273,15 @@ class Session {
   bool WaitMet(const std::string& text) const {
     return current_.find(text) != std::string::npos;
   }
+  // A wait not met: the session stops there, or, when the other side hung
+  // up meanwhile, the link is lost.
+  int WaitFailed(int n) {
+    if (dropped_)
+      return Ends("link lost in line " + std::to_string(n) +
+                      ": the other side disconnected",
+                  kLinkLost);
+    return StopAtWait(n);
+  }
   int StopAtWait(int n) {
     return Ends("stopped at the wait for \"" + Visible(wait_) + "\" in line " +
                     std::to_string(waitLine_) + " (checked in line " +
@@ -504,7 +513,7 @@ Session::End Session::SendFile(int n, char op, const std::string& arg) {
     current_.clear();
   }
   AfterSend(n);
-  if (failedWait_) return StopAtWait(n);
+  if (failedWait_) return WaitFailed(n);
   return {};
 }
 
@@ -541,7 +550,7 @@ Session::End Session::Greeting(int n, const std::string& l) {
   if (!l.empty() && !WaitMet(l)) {
     wait_ = l;
     waitLine_ = n;
-    return StopAtWait(n);
+    return WaitFailed(n);
   }
   Note(n, '*', l.empty() ? "connected" : "connected, \"" + l + "\" came");
   return {};
@@ -554,7 +563,7 @@ Session::End Session::Send(int n, const std::string& l) {
   sent_ = true;
   Receive(n, a);
   AfterSend(n);
-  if (failedWait_) return StopAtWait(n);
+  if (failedWait_) return WaitFailed(n);
   if (a.hangup && !a.dropped) {
     Note(n, '*', "connection ended");
     stage_ = kEnded;

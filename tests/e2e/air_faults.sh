@@ -101,6 +101,32 @@ grep -q 'RETRYOUT' "$t/t.absent"
 check "a connect to a call not in the world: nobody answers" $?
 kill -0 "${air_pids[0]}" 2>/dev/null
 check "the world's stations are still on the air" $?
+
+# Two terminal calls at two stations at once, and a third caller of a
+# station in use.
+printf 'corrupt = 0\n' >>"$d/world/PI8KX.INI"
+waits=()
+for i in 1 2 3 4 5 6 7 8; do waits+=("//E stap $i" "!!1stap $i"); done
+dos "$d/C/KX/HOLD.KXD" '!PA3XYZ-1' PI8KX '' '!!1PI8KX>' "${waits[@]}" '//D'
+dos "$d/C/KX/GP.KXD" '!PA3XYZ-2' PD2GP '' '!!1PD2GP>' '//WP KORT.TXT' '!!1OK' \
+  '!!SC:\UPLOAD\PD2GP\NOTITIE.TXT' '!!1BIN-RX' '//Q'
+dos "$d/C/KX/BUSY.KXD" '!PA3XYZ-3' PI8KX '' '!!1PI8KX>' '//E hallo' '!!1hallo' '//D'
+term "$t/hold.tx" do HOLD &
+hold=$!
+air_wait "$t/hold.tx" 'wait for "stap 1" met' 30
+term "$t/gp.tx" do GP &
+gp=$!
+term "$t/busy.tx" do BUSY
+busy=$?
+wait "$gp"
+gp=$?
+wait "$hold"
+hold=$?
+[ "$hold" = 0 ] && [ "$gp" = 0 ] && cmp -s "$d/C/UPLOAD/PD2GP/NOTITIE.TXT" "$d/world/PD2GP/KORT.TXT"
+check "two stations served two terminal calls at once (exit $hold, $gp)" $?
+[ "$busy" = 2 ] && grep -q 'PI8KX: busy, refusing PA3XYZ-3' "$t/air.serve" &&
+  grep -q 'PI8KX is bezet' "$t/busy.tx"
+check "a caller of a station in use is told so and let go (exit $busy)" $?
 air_stop
 air_leftovers
 check "no process of the test is left" $?
