@@ -28,6 +28,9 @@ inline constexpr std::size_t kMaxData = 4096;
 inline constexpr std::size_t kPiece = 256;
 // Frames handed to the server ahead of the other station's
 // acknowledgements, so that the TNC always has the next transmission ready.
+// Fourteen frames are about 3 s on the air at 9600 baud; twice as many
+// gain a few per cent of throughput but hold a shared channel so long that
+// other links' connects time out.
 inline constexpr int kWindow = 14;
 
 struct Frame {
