@@ -122,6 +122,10 @@ void Server::Welcome(agw::Circuit* c) {
 }
 
 void Server::Reply(Visit& v, Answer a) {
+  // What the world could not do: no station says so, the server's output
+  // does.
+  for (const std::string& p : a.problems)
+    out_ << Name(v) << ": " << Visible(p) << "\n" << std::flush;
   v.files.assign(a.files.begin(), a.files.end());
   v.after = std::move(a.text);
   v.hangupAfter = a.hangup;
