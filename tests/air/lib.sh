@@ -60,8 +60,11 @@ air_demo() { # dir
 air_run() { # dir cmd...
   local d="$1"
   shift
+  # faketime's library comes before a sanitizer's, as kxsim allows for its
+  # own children.
   (cd "$d/C" && env HAULER_DRIVE_C="$d/C" KXDIR='C:\KX' REMDIR='C:\REM' \
-    HAULERDIR='C:\HAULER' HAULER_CONSOLE=headless KXSIM_WORLD="$d/world" "$@")
+    HAULERDIR='C:\HAULER' HAULER_CONSOLE=headless KXSIM_WORLD="$d/world" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$@")
 }
 
 air_up() { # dir, channel.sh options
