@@ -132,15 +132,15 @@ struct Selection {
 
 }  // namespace
 
-void SelectRemoteFiles(Context& ctx, bool showAll) {
+int SelectRemoteFiles(Context& ctx, bool showAll) {
   const StationProfile& p = ctx.profile;
   const StationFiles files(ctx.home, p.call);
   const std::string& dirPath = files.dirList;
   const std::string& copyPath = files.dirListTemp;
   const std::string& queuePath = files.queue;
-  if (!ctx.fs.FileExists(dirPath)) return;
+  if (!ctx.fs.FileExists(dirPath)) return 0;
   if (p.programType != ProgramType::KX && p.programType != ProgramType::QZBOX)
-    return;
+    return 0;
 
   const bool visible = ctx.interactive() || !p.autoSelect;
   Console& con = ctx.con;
@@ -175,7 +175,7 @@ void SelectRemoteFiles(Context& ctx, bool showAll) {
 
   if (ctx.plan) {  // a prediction of the pass: record, write nothing
     PlanSelection(ctx, records);
-    return;
+    return static_cast<int>(records.size());
   }
 
   // The queue first, then the list: should the rename fail, the entries
@@ -190,6 +190,7 @@ void SelectRemoteFiles(Context& ctx, bool showAll) {
   ReplaceFile(ctx.fs, dirPath, copyPath, copy);
 
   if (visible) con.HidePointer();
+  return static_cast<int>(records.size());
 }
 
 }  // namespace hauler
