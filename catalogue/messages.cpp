@@ -7,7 +7,6 @@
 #include <set>
 #include <vector>
 
-#include "dofile/plan.h"
 #include "platform/atomic_file.h"
 #include "profiles/pass_log.h"
 #include "profiles/profile.h"
@@ -35,7 +34,6 @@ std::string NextFreeNumberedName(const DosFs& fs, std::string_view base) {
 
 void SendSystemMessage(Context& ctx, std::string_view text,
                        std::string_view base) {
-  if (ctx.plan) return PlanMessage(ctx, text);  // a prediction files nothing
   std::string body;
   body.reserve(kMessageHeader.size() + 4 + text.size());
   body += kMessageHeader;

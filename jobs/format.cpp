@@ -288,6 +288,7 @@ ItemView ViewOf(const StationState& st, const PlanItem& item) {
     case PlanVerdict::kDropped:
       v.verdict = "dropped";
       switch (item.reason) {
+        case PlanReason::kBlankLine:
         case PlanReason::kNotARecord:
           v.reason = "not-a-record";
           break;

@@ -77,27 +77,42 @@ bool CatalogDueOn(const StationProfile& p, std::string_view line, Date today) {
   return due;
 }
 
-bool CatalogDue(Context& ctx) {
+CatalogueDecision DecideCatalogue(const Context& ctx) {
   const StationProfile& p = ctx.profile;
-  if (p.catalogDays <= 0 || p.programType == ProgramType::GP) return false;
-
-  const Date today = ctx.clock.Today();
   const StationFiles files(ctx.home, p.call);
-  const std::string& path = files.dayFile;
-  EnsureFileExists(ctx.fs, path);
-  const auto lines = ctx.fs.ReadLines(path, 9);
-  const std::string line = lines.empty() ? std::string() : lines.front();
-  const bool due = CatalogDueOn(p, line, today);
+  CatalogueDecision d;
+  d.markerStands = ctx.fs.FileExists(files.marker);
+  d.used = p.catalogDays > 0 && p.programType != ProgramType::GP;
+  if (!d.used) return d;
+  // A day file that does not exist yet reads as one that is empty.
+  std::string line;
+  if (ctx.fs.FileExists(files.dayFile)) {
+    const auto lines = ctx.fs.ReadLines(files.dayFile, 9);
+    if (!lines.empty()) line = lines.front();
+  }
+  const Date today = ctx.clock.Today();
+  d.due = CatalogDueOn(p, line, today);
+  d.dayLine = d.due ? TwoDigitText(static_cast<unsigned>(today.day)) +
+                          TwoDigitText(static_cast<unsigned>(today.month)) +
+                          "\xFF"
+                    : line;
+  return d;
+}
 
-  const std::string stored =
-      due ? TwoDigitText(static_cast<unsigned>(today.day)) +
-                TwoDigitText(static_cast<unsigned>(today.month)) + "\xFF"
-          : line;
+void ApplyCatalogue(Context& ctx, const CatalogueDecision& d) {
+  if (!d.used) return;
+  const StationFiles files(ctx.home, ctx.profile.call);
+  EnsureFileExists(ctx.fs, files.dayFile);
   // The marker first: a run that ends between the two finds the request
   // still due, or still marked.
-  if (due) EnsureFileExists(ctx.fs, files.marker);
-  ReplaceFile(ctx.fs, path, files.dayFileTemp, {stored});
-  return due;
+  if (d.due) EnsureFileExists(ctx.fs, files.marker);
+  ReplaceFile(ctx.fs, files.dayFile, files.dayFileTemp, {d.dayLine});
+}
+
+bool CatalogDue(Context& ctx) {
+  const CatalogueDecision d = DecideCatalogue(ctx);
+  ApplyCatalogue(ctx, d);
+  return d.due;
 }
 
 bool WithinByteLimit(std::int64_t limit, std::int64_t total, bool mayReach) {

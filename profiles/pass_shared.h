@@ -23,7 +23,23 @@ std::string MessageAddressee(const Context& ctx);
 
 // True when a catalogue listing is due; then creates the marker
 // <CALL>.GO! before <CALL>.DAY gets today's date. Rewrites <CALL>.DAY.
+// The same as ApplyCatalogue(DecideCatalogue).
 bool CatalogDue(Context& ctx);
+
+// The catalogue decision of a station's turn, made without writing.
+struct CatalogueDecision {
+  bool used = false;          // CatalogDays > 0 and not a GP station
+  bool due = false;           // a new listing is requested today
+  bool markerStands = false;  // <CALL>.GO! stands: a request is pending
+  std::string dayLine;        // what <CALL>.DAY is to hold (used only)
+  // The do-file asks for the listings.
+  bool request() const { return markerStands || due; }
+};
+CatalogueDecision DecideCatalogue(const Context& ctx);
+
+// The decision carried out: the day file made, the marker created when
+// due, then the day file rewritten. Nothing for an unused catalogue.
+void ApplyCatalogue(Context& ctx, const CatalogueDecision& decision);
 
 // The decision of CatalogDue alone, for the first line of <CALL>.DAY
 // (empty when the file is missing or empty) on the given day.

@@ -91,7 +91,6 @@ TEST_P(Prediction, AgreesWithThePassRecordByRecord) {
   const auto stations = jobs::Survey(w.ctx, {});
   ASSERT_EQ(stations.size(), 1u);
   EXPECT_EQ(Snapshot(w.tree), before) << "the survey wrote something";
-  EXPECT_EQ(w.ctx.plan, nullptr);
   const jobs::StationState& st = stations[0];
   const Plan& plan = st.plan;
 

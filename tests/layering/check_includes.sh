@@ -4,6 +4,9 @@
 # the station layer (profiles, dofile, catalogue) <- core. standin may use
 # only platform and util; argecho nothing of HAULER; any other program
 # folder (a tool such as tools/ or jobs/) the station layer and below.
+# Inside the station layer the turn and its two sinks (dofile/turn.h,
+# dofile/pass_sink.h, dofile/plan.h) stand on top: no other file of the
+# layer includes them, so that no decision calls back up into the turn.
 # Usage: check_includes.sh [SOURCE_ROOT]
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -37,6 +40,20 @@ allowed() { # from to
   [ "$rt" -le "$rf" ]
 }
 
+# The top of the station layer, and whether a file may include it.
+is_turn() { # include path or file path
+  case "$1" in
+  dofile/turn.* | dofile/pass_sink.* | dofile/plan.*) return 0 ;;
+  esac
+  return 1
+}
+may_include_turn() { # dir file
+  case "$1" in
+  profiles | dofile | catalogue) is_turn "$2" ;;
+  *) return 0 ;;
+  esac
+}
+
 # Folders that are no part of the program's layers.
 skip() {
   case "$1" in
@@ -61,6 +78,9 @@ for dir in */; do
       esac
       if ! allowed "$dir" "$to"; then
         echo "upward include: $file:$line includes \"$inc\""
+        fail=1
+      elif is_turn "$inc" && ! may_include_turn "$dir" "$file"; then
+        echo "upward include: $file:$line includes the turn \"$inc\""
         fail=1
       fi
     done < <(awk '/^[ \t]*#[ \t]*include[ \t]*"/ {
