@@ -9,7 +9,7 @@
 
 #include "platform/atomic_file.h"
 #include "profiles/pass_log.h"
-#include "profiles/profile.h"
+#include "profiles/profile_form.h"
 #include "profiles/station_files.h"
 #include "util/text.h"
 
@@ -95,9 +95,7 @@ bool SectionHas(const Section& s, std::string_view text) {
 
 // What the loader would keep as a line beginning with "!".
 bool LoaderSeesDirective(std::string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && line[i] == ' ') ++i;
-  return i < line.size() && line[i] == '!';
+  return ProfileLineText(line).starts_with('!');
 }
 
 // Remove a temporary copy left by a step that failed; the failure itself
