@@ -150,7 +150,7 @@ ItemVerdict DownloadJob(Context& ctx, const std::string& line,
     if (p.captureDir() != rem) {
       d.insert(d.end(), {"!!Y4", "!!1BIN-TX", "//RP " + remote + " " + name,
                          "!!DCOPY " + rem + name + " " + p.captureDir() + name,
-                         "!!DDEL " + rem + name, "!!1"});
+                         DeleteLine(rem + name), "!!1"});
     } else {
       d.insert(d.end(),
                {"!!Y2", "!!1BIN-TX", "//RP " + remote + " " + name, "!!1"});
@@ -205,7 +205,7 @@ ItemVerdict SendJob(Context& ctx, const std::string& line,
     d = {"!!1" + p.uploadWaitText(), "//WP " + remoteDir + sendName, "!!1OK",
          "!!S" + local, "!!1BIN-RX"};
   }
-  if (r.deleteFlag == 'J') d.push_back("!!DDEL " + local);
+  if (r.deleteFlag == 'J') d.push_back(DeleteLine(local));
   d.push_back(QueuePopLine(ctx, line));
   return v;
 }
@@ -331,7 +331,7 @@ std::vector<std::string> CatalogueRequestBlock(Context& ctx,
       d.insert(d.end(), {save, "!!1", "//CAT " + e, "!!1DS>", "//E DS>"});
     }
   }
-  d.push_back("!!DIF EXIST " + files.marker + " DEL " + files.marker);
+  d.push_back(MarkerDeleteLine(files.marker));
   d.push_back(save);
   d.push_back("!!2");
   return d;
@@ -341,10 +341,10 @@ std::vector<std::string> ClosingBlock(Context& ctx, const StationFiles& files) {
   const StationProfile& p = ctx.profile;
   std::vector<std::string> d = {"!!1"};
   if (p.reverseOn && p.sysop && p.programType == ProgramType::KX) {
-    d.push_back("//ESC DO " + p.reverseCall + ".KXD");
+    d.push_back(ReverseLine(p.reverseCall));
     ctx.pass.actions += 1;
   }
-  d.push_back("!!DDEL " + files.doFile);
+  d.push_back(DeleteLine(files.doFile));
   d.push_back("!!2");
   switch (p.programType) {
     case ProgramType::GP:

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dofile/dofile_lines.h"
 #include "dofile/verdict.h"
 #include "profiles/context.h"
 
@@ -34,9 +35,9 @@ std::vector<DirEntry> UploadCandidates(const Context& ctx);
 // when it fits, its block made and it becomes ctx.currentUpload.
 ItemVerdict WeighUpload(Context& ctx, const DirEntry& file);
 
-// "!!D" + own path + " EFC " + call + " " + the record's tag: the CRC-32
-// of the record as it stands in the queue, 8 upper-case hexadecimal
-// digits. Queue-pop removes the first record with that tag.
+// The queue-pop line of the record for the running program and the loaded
+// station (QueuePopText, dofile/dofile_lines.h). Queue-pop removes the
+// first record with that tag.
 std::string QueuePopLine(const Context& ctx, std::string_view record);
 
 // The pass's three steps on AT.KX: start the new file with the operator's

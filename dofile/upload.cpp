@@ -20,14 +20,14 @@ std::vector<std::string> UploadBlock(const StationProfile& p,
             "!!1" + p.titleWaitText(),
             p.titleText() + "(" + std::string(name) + ")",
             "!!1" + p.bbsWaitText(),
-            "!!?" + local + " \\Z\\r"};
+            SendTextLine(local)};
   }
   return {"!!1" + p.uploadWaitText(),
           "//WP " + p.downloadDir() + std::string(name),
           "!!1OK",
           "!!S" + local,
           "!!1BIN-RX",
-          "!!DDEL " + local};
+          DeleteLine(local)};
 }
 
 void WriteUploadBlock(Context& ctx) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The transfer panes and their log line, the message addressee, the
-// catalogue due test with the day file <CALL>.DAY, and the byte limit.
+// catalogue due test with the day file <CALL>.DAY, the forwarding hours
+// and the byte limit.
 #include "profiles/pass_shared.h"
 
 #include "profiles/station_files.h"
@@ -113,6 +114,13 @@ bool CatalogDue(Context& ctx) {
   const CatalogueDecision d = DecideCatalogue(ctx);
   ApplyCatalogue(ctx, d);
   return d.due;
+}
+
+std::vector<int> ForwardingHours(int interval) {
+  std::vector<int> hours;
+  if (interval <= 0) return hours;
+  for (int h = 1; h <= 23; h += interval) hours.push_back(h);
+  return hours;
 }
 
 bool WithinByteLimit(std::int64_t limit, std::int64_t total, bool mayReach) {

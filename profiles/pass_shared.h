@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the forwarding pass shares with the queue conversion and capture
 // processing: the transfer panes, their log line, the message addressee,
-// the catalogue due test and the byte limit.
+// the catalogue due test, the forwarding hours and the byte limit.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "profiles/context.h"
 
@@ -45,6 +46,10 @@ void ApplyCatalogue(Context& ctx, const CatalogueDecision& decision);
 // (empty when the file is missing or empty) on the given day.
 bool CatalogDueOn(const StationProfile& p, std::string_view dayLine,
                   Date today);
+
+// The forwarding hours of a station as AT.KX holds them: from 01 in steps
+// of the interval up to 23; none for an interval of 0 (or less).
+std::vector<int> ForwardingHours(int interval);
 
 // The byte limit rule: a total of an upload, a read or a download must
 // stay below the limit (one that brings the total to exactly the limit
