@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/drivers.h"
+#include "dofile/dofile_lines.h"
 #include "dofile/efc_queue.h"
 #include "profiles/pass_log.h"
 #include "profiles/station_files.h"
@@ -29,24 +30,15 @@ bool CallNamesQueue(std::string_view call) {
   return true;
 }
 
-bool IsTag(std::string_view tag) {
-  if (tag.size() != 8) return false;
-  for (char c : tag)
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') ||
-          (c >= 'a' && c <= 'f')))
-      return false;
-  return true;
-}
-
 // The index of the record to remove: the first whose tag matches, the
 // first of all without a tag; lines.size() when none.
 std::size_t RecordToRemove(const std::vector<std::string>& lines, bool tagged,
                            std::string_view tag) {
   if (!tagged) return 0;
-  if (!IsTag(tag)) return lines.size();
-  const std::string want = UpperText(tag);
+  const std::optional<std::string> want = ReadQueuePopTag(tag);
+  if (!want) return lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i)
-    if (Crc32Text(lines[i]) == want) return i;
+    if (Crc32Text(lines[i]) == *want) return i;
   return lines.size();
 }
 

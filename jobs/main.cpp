@@ -14,10 +14,10 @@
 #include "platform/dosfs.h"
 #include "platform/process.h"
 #include "profiles/context.h"
+#include "profiles/home_dirs.h"
 #include "ui/console.h"
 #include "ui/cp437.h"
 #include "ui/headless.h"
-#include "util/text.h"
 #include "util/version.h"
 
 namespace {
@@ -44,26 +44,6 @@ bool ColourWanted() {
   const char* term = std::getenv("TERM");
   if (term && std::string(term) == "dumb") return false;
   return isatty(STDOUT_FILENO);
-}
-
-// The three directories as hauler reads them; an empty text on success,
-// else what is wrong.
-std::string ReadHomeDirs(Context& ctx) {
-  const std::string kx = ctx.proc.GetEnv("KXDIR");
-  const std::string rem = ctx.proc.GetEnv("REMDIR");
-  if (kx.empty()) return "KXDIR is not set";
-  if (rem.empty()) return "REMDIR is not set";
-  ctx.home.kxDir = NormaliseDir(UpperText(kx));
-  ctx.home.remDir = NormaliseDir(UpperText(rem));
-  const std::string h = ctx.proc.GetEnv("HAULERDIR");
-  ctx.home.haulerDir = h.empty() ? ctx.home.kxDir : NormaliseDir(UpperText(h));
-  if (!DirExists(ctx.fs, ctx.home.kxDir))
-    return "KXDIR " + ctx.home.kxDir + " does not exist";
-  if (!DirExists(ctx.fs, ctx.home.remDir))
-    return "REMDIR " + ctx.home.remDir + " does not exist";
-  if (!DirExists(ctx.fs, ctx.home.haulerDir))
-    return "HAULERDIR " + ctx.home.haulerDir + " does not exist";
-  return {};
 }
 
 }  // namespace
@@ -119,10 +99,13 @@ int main(int argc, char** argv) {
   ctx.startDir = fs.CurrentDir();
 
   try {
-    if (const std::string e = ReadHomeDirs(ctx); !e.empty()) {
-      std::cerr << "hauler-jobs: " << e << "\n";
+    // The three directories as hauler reads them.
+    const HomeDirsReading home = ReadHomeDirsOf(ctx.proc, ctx.fs);
+    if (!home.ok()) {
+      std::cerr << "hauler-jobs: " << HomeDirsFaultText(ctx.fs, home) << "\n";
       return kExitEnvironment;
     }
+    ctx.home = home.dirs;
     if (remove) {
       const jobs::Outcome o =
           jobs::RemoveJob(ctx, words[1], words[2], withDoFile);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dofile/dofile_lines.h"
 #include "dofile/efc_queue.h"
 #include "jobs/jobs.h"
 #include "profiles/station_files.h"
@@ -59,7 +60,7 @@ Outcome RemoveJob(Context& ctx, std::string_view callArg, std::string_view n,
   bool holdsJob = false, untagged = false;
   if (stands) {
     for (const std::string& l : ctx.fs.ReadLines(doFile, kMaxText)) {
-      const auto t = QueuePopTag(l, call);
+      const auto t = ReadQueuePopLine(l, call);
       if (!t) continue;
       if (t->empty())
         untagged = true;

@@ -41,17 +41,11 @@ struct PaneCursor {
 struct DoFile {
   std::string path;
   AtomicFile out;
-  // Set while a plan is made: the lines go here instead of to the file.
-  std::vector<std::string>* planned = nullptr;
-  void Line(std::string_view text) {
-    if (planned)
-      planned->emplace_back(text);
-    else
-      out.WriteLine(text);
+  void Line(std::string_view text) { out.WriteLine(text); }
+  void Lines(const std::vector<std::string>& lines) {
+    for (const std::string& l : lines) out.WriteLine(l);
   }
 };
-
-struct Plan;  // dofile/plan.h
 
 struct Context {
   Context(Console& c, DosFs& f, Clock& k, Process& p)
@@ -81,10 +75,6 @@ struct Context {
   DoFile doFile;
   bool newFiles = false;   // set by CheckNewEntries
   DirEntry currentUpload;  // the upload walk's current search record
-
-  // Set while the queue view predicts a turn: what the pass would do is
-  // recorded there and nothing is written (dofile/plan.h). Null in a run.
-  Plan* plan = nullptr;
 };
 
 // Ends the run through the orderly exit: start directory back, cursor

@@ -33,8 +33,7 @@ std::string PassLogPath(const Context& ctx) {
 }
 
 void LogEvent(Context& ctx, std::string_view text) {
-  // A plan predicts the pass: nothing it decides has happened.
-  if (!ctx.unattended() || ctx.plan) return;
+  if (!ctx.unattended()) return;
   const std::string path = PassLogPath(ctx);
   if (path.empty()) return;
   TextWriter w = ctx.fs.Append(path);

@@ -75,14 +75,15 @@ void ThreeStations(TestWorld& w) {
   w.tree.writeLines(
       "KX/AT.KX",
       {"# eigen regels", "06:30:*!!C:\\TOOLS\\BACKUP.BAT", "02:00:OUD.KXD"});
-  w.tree.writeLines("HAULER/PD2GP.KXM",
-                    LayoutA(Settings("GP", {{2, "C:\\UPLOAD\\PD2GP"},
-                                            {5, "\\"},
-                                            {8, "7"},
-                                            {10, "12"},
-                                            {17, "OK?"},
-                                            {19, "1 000"}}),
-                            {"\\PUB\\"}));
+  w.tree.writeLines(
+      "HAULER/PD2GP.KXM",
+      LayoutA(Settings("GP", {{kSlotUploadDir, "C:\\UPLOAD\\PD2GP"},
+                              {kSlotDownloadDir, "\\"},
+                              {kSlotCatalogDays, "7"},
+                              {kSlotFwdInterval, "12"},
+                              {kSlotUploadWaitText, "OK?"},
+                              {kSlotMaxBytes, "1 000"}}),
+              {"\\PUB\\"}));
   w.tree.write("UPLOAD/PD2GP/A.TXT", std::string(600, 'a'));
   w.tree.write("UPLOAD/PD2GP/B.ZIP", std::string(500, 'b'));
   w.tree.write("UPLOAD/PD2GP/BAD NAME.TXT", std::string(10, 'x'));
@@ -92,17 +93,19 @@ void ThreeStations(TestWorld& w) {
   w.tree.writeLines(
       "HAULER/PI1QZB.KXM",
       Cat({{"# mailbox zonder werk"},
-           LayoutB(Settings("QZBOX", {{2, "C:\\UPLOAD\\PI1QZB"}}), {})}));
+           LayoutB(Settings("QZBOX", {{kSlotUploadDir, "C:\\UPLOAD\\PI1QZB"}}),
+                   {})}));
   w.tree.mkdir("UPLOAD/PI1QZB");
   w.tree.writeLines("KX/PI1QZB.KXD", {"stale"});
 
-  w.tree.writeLines("HAULER/PI8KX.KXM",
-                    LayoutB(Settings("KX", {{2, "C:\\UPLOAD\\PI8KX"},
-                                            {4, "JA"},
-                                            {8, "7"},
-                                            {10, "3"},
-                                            {11, "Connect PI8KX-1"}}),
-                            {"\\FILES\\", "C:\\"}));
+  w.tree.writeLines(
+      "HAULER/PI8KX.KXM",
+      LayoutB(Settings("KX", {{kSlotUploadDir, "C:\\UPLOAD\\PI8KX"},
+                              {kSlotSysop, "JA"},
+                              {kSlotCatalogDays, "7"},
+                              {kSlotFwdInterval, "3"},
+                              {kSlotPreambleLine, "Connect PI8KX-1"}}),
+              {"\\FILES\\", "C:\\"}));
   w.tree.write("UPLOAD/PI8KX/REPORT.TXT", std::string(1234, 'r'));
 }
 
@@ -239,9 +242,10 @@ TEST_F(ForwardingPassTest, UploadLimitTable) {
     TestWorld t;
     t.unattended();
     t.con.windows.sound = false;
-    t.tree.writeLines(
-        "HAULER/PD2GP.KXM",
-        LayoutA(Settings("GP", {{2, "C:\\UP"}, {19, c.limit}}), {}));
+    t.tree.writeLines("HAULER/PD2GP.KXM",
+                      LayoutA(Settings("GP", {{kSlotUploadDir, "C:\\UP"},
+                                              {kSlotMaxBytes, c.limit}}),
+                              {}));
     t.tree.mkdir("UP");
     for (const auto& [name, size] : c.files)
       t.tree.write("UP/" + name, std::string(size, 'x'));
@@ -259,9 +263,10 @@ TEST_F(ForwardingPassTest, SizesNearTheLimitOfThirtyTwoBitsDoNotWrap) {
   // Sparse files: two of two milliard bytes would wrap a 32-bit total to
   // below the limit.
   w.unattended();
-  w.tree.writeLines(
-      "HAULER/PD2GP.KXM",
-      LayoutA(Settings("GP", {{2, "C:\\UP"}, {19, "2147483647"}}), {}));
+  w.tree.writeLines("HAULER/PD2GP.KXM",
+                    LayoutA(Settings("GP", {{kSlotUploadDir, "C:\\UP"},
+                                            {kSlotMaxBytes, "2147483647"}}),
+                            {}));
   w.tree.mkdir("UP");
   for (const char* name : {"A", "B", "C"}) {
     w.tree.write(std::string("UP/") + name, "");
@@ -284,7 +289,9 @@ TEST_F(ForwardingPassTest, ProfileErrorEndsThePassAndLeavesAtKx) {
                     {"06:30:*!!C:\\TOOLS\\BACKUP.BAT", "02:00:OLD.KXD"});
   const std::string atBefore = w.tree.read("KX/AT.KX");
   w.tree.writeLines("HAULER/A.KXM",
-                    LayoutA(Settings("KX", {{2, "C:\\UP"}, {10, "3"}}), {}));
+                    LayoutA(Settings("KX", {{kSlotUploadDir, "C:\\UP"},
+                                            {kSlotFwdInterval, "3"}}),
+                            {}));
   w.tree.write("UP/F.TXT", "data");
   w.tree.writeLines("HAULER/B.KXM", [] {
     auto l = LayoutA(Settings("KX"), {});
@@ -292,7 +299,7 @@ TEST_F(ForwardingPassTest, ProfileErrorEndsThePassAndLeavesAtKx) {
     return l;
   }());
   w.tree.writeLines("HAULER/C.KXM",
-                    LayoutA(Settings("KX", {{2, "C:\\UP"}}), {}));
+                    LayoutA(Settings("KX", {{kSlotUploadDir, "C:\\UP"}}), {}));
   w.tree.writeLines("KX/C.KXD", {"old"});
   w.unattended();
   EXPECT_THROW(ForwardingPass(w.ctx), ConfigError);
@@ -313,7 +320,7 @@ TEST_F(ForwardingPassTest, NoProfilesRebuildsOnlyTheSchedulerFile) {
 
 TEST_F(ForwardingPassTest, LoadedStationIsNotReadAgain) {
   w.tree.writeLines("HAULER/PD2GP.KXM",
-                    LayoutA(Settings("GP", {{10, "12"}}), {}));
+                    LayoutA(Settings("GP", {{kSlotFwdInterval, "12"}}), {}));
   w.ctx.profile.call = "PD2GP";
   w.ctx.profile.programType = ProgramType::GP;
   w.ctx.profile.fwdInterval = 6;  // as loaded earlier

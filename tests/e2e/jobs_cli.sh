@@ -26,6 +26,9 @@ jobs="$bin/hauler-jobs"
 "$jobs" rm PI8KX >/dev/null 2>&1; [ $? -eq 2 ]; check "rm without N: 2" $?
 KXDIR= "$jobs" >/dev/null 2>"$t/err"; [ $? -eq 3 ] && grep -q KXDIR "$t/err"
 check "KXDIR unset: 3" $?
+KXDIR='C:\NOKX' "$jobs" >/dev/null 2>"$t/err"; [ $? -eq 3 ] &&
+  [ "$(cat "$t/err")" = "hauler-jobs: KXDIR=C:\NOKX\: no such directory (host $C/NOKX)" ]
+check "KXDIR missing: 3, as hauler says it" $?
 "$jobs" list NOPE >/dev/null 2>&1; [ $? -eq 1 ]; check "unknown call: 1" $?
 
 snap() { (cd "$C" && find . -type f -exec md5sum {} + | sort); }

@@ -17,20 +17,10 @@
 namespace hauler {
 namespace {
 
+using testing::At;
 using testing::TestWorld;
 
 const std::string kSep(8, '\xCD');
-
-// A line with each text starting at its 1-based column.
-std::string At(std::initializer_list<std::pair<int, std::string>> parts) {
-  std::string s;
-  for (const auto& [col, text] : parts) {
-    std::size_t from = std::size_t(col - 1);
-    if (s.size() < from + text.size()) s.resize(from + text.size(), ' ');
-    s.replace(from, text.size(), text);
-  }
-  return s;
-}
 
 // Layout A: name, size, date at 23, time at 32 (39 characters).
 std::string LineA(const std::string& name, const std::string& size) {
