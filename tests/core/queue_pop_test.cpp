@@ -10,34 +10,16 @@
 #include "core/startup.h"
 #include "dofile/convert.h"
 #include "support/fixture.h"
+#include "support/screen_log.h"
 #include "ui/windows.h"
 #include "util/crc32.h"
 
 namespace hauler {
 namespace {
 
+using testing::ScreenShots;
 using testing::TestWorld;
 using Lines = std::vector<std::string>;
-
-// The snapshots of the screen log: 25 rows each, in UTF-8.
-std::vector<Lines> Snapshots(const std::string& log) {
-  std::vector<Lines> shots;
-  Lines rows;
-  std::size_t start = 0;
-  while (start < log.size()) {
-    std::size_t end = log.find('\n', start);
-    if (end == std::string::npos) end = log.size();
-    std::string row = log.substr(start, end - start);
-    start = end + 1;
-    if (rows.size() == 25) {
-      shots.push_back(rows);
-      rows.clear();
-      continue;  // the empty line after a snapshot
-    }
-    rows.push_back(row);
-  }
-  return shots;
-}
 
 std::string Repeat(const std::string& s, int n) {
   std::string r;
@@ -68,7 +50,7 @@ struct Pop {
     CloseWindow(w.con);
   }
   std::vector<Lines> Shots() const {
-    return w.tree.exists("screen.log") ? Snapshots(w.tree.read("screen.log"))
+    return w.tree.exists("screen.log") ? ScreenShots(w.tree.read("screen.log"))
                                        : std::vector<Lines>{};
   }
   TestWorld w;

@@ -136,6 +136,18 @@ const std::string kA2 = LineA("GAME.ZIP", "20480");
 const std::string kB = LineB("NEWS.TXT", "300");
 const std::string kPair = PairB("ONE.ZIP", "100", "TWO.ZIP", "200");
 const std::string kC = LineC("NOTES.TXT", "512");
+// Layout A lines with only the date and time separators ("//::" at 25, 28,
+// 34 and 37) and a digit sample of "  Q25" or "    5".
+const std::string kSampleLetterFirst = At({{1, "L.TXT"},
+                                           {25, "/"},
+                                           {28, "/"},
+                                           {29, "Q"},
+                                           {33, "2"},
+                                           {34, ":"},
+                                           {37, ":"},
+                                           {39, "5"}});
+const std::string kSampleLoneDigit =
+    At({{1, "D.TXT"}, {25, "/"}, {28, "/"}, {34, ":"}, {37, ":"}, {39, "5"}});
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, LayoutTest,
@@ -151,6 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {Header("\\files"), kA},
                    {" \\FILES\\" + kA}},
+        // The last four characters go, whatever stands before "*.*".
+        LayoutCase{
+            "HeaderDriveStarDotStar", {}, {Header("A:*.*"), kA}, {" A\\" + kA}},
+        LayoutCase{"HeaderNameBeforeStarDotStar",
+                   {},
+                   {Header("\\DIR\\X*.*"), kA},
+                   {" \\DIR\\" + kA}},
         LayoutCase{"BeforeAnyHeaderNoDirectoryAndNoLayoutC",
                    {},
                    {kA, kB, kC},
@@ -164,6 +183,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {Header("\\FILES\\*.*"), Header("\\OTHER\\*.*"), kA,
                     kBytesFree, Header("\\OTHER\\*.*"), kA2},
                    {" \\FILES\\" + kA, " \\OTHER\\" + kA2}},
+        // Layout A's sample columns are 23, 27, 29, 33 and 39: blanks,
+        // then a letter where a sign or digit must stand, is no number; a
+        // lone digit is.
+        LayoutCase{"LayoutASampleLetterFirst",
+                   {},
+                   {Header("*.*"), kSampleLetterFirst},
+                   {}},
+        LayoutCase{"LayoutASampleLoneDigit",
+                   {},
+                   {Header("*.*"), kSampleLoneDigit},
+                   {" \\" + kSampleLoneDigit}},
         LayoutCase{"LinkStatusLinesAreNoEntries",
                    {},
                    {Header("*.*"),

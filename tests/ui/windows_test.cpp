@@ -9,6 +9,7 @@
 namespace hauler {
 namespace {
 
+using testing::Fill;
 using testing::Pass;
 using testing::PassBackend;
 using testing::Script;
@@ -332,6 +333,21 @@ TEST(OkButton, AnyEventWithTheLeftButtonHeldOnTheButton) {
           << c.ev.col << "," << c.ev.row << " buttons " << int(c.ev.buttons);
     }
   }
+}
+
+TEST(OkButton, InASmallerWindowStandsAtItsScreenCell) {
+  // A left press on the button's screen cell (column 37, row 10) ends
+  // the wait; the button was drawn there, not relative to the window.
+  using K = MouseEvent::Kind;
+  Console con(std::make_unique<PassBackend>(
+      std::vector<Pass>{{{}, {{K::kPress, kMouseLeft, 38, 9}}}}));
+  Screen& s = con.screen;
+  Fill(s);
+  s.Window(20, 5, 60, 15);
+  OkButton(con, 37, 10);
+  EXPECT_EQ(s.Text(10, 37, 42), "[ OK ]");
+  EXPECT_EQ(s.Text(14, 56, 61), "zzzzzz");  // where the window would put it
+  EXPECT_EQ(s.ClipWindow(), Rect{});
 }
 
 TEST(OkButton, EnterEndsOtherKeysDoNot) {
