@@ -221,6 +221,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {Header("*.*"), kB.substr(0, 37)},
                    {}},
+        // A second column only on lines longer than 40: the line of 40
+        // characters (a remark in column 40) holds one file.
+        LayoutCase{"LayoutBLineOf40",
+                   {},
+                   {Header("*.*"), kB},
+                   {" \\" + kB.substr(0, 38)}},
         LayoutCase{"TwoColumns",
                    {},
                    {Header("*.*"), kPair},
@@ -233,6 +239,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {"C:\\files:", kC},
                    {" C:\\FILES\\" + LeftTrimmed(kC)}},
+        // Layout C only on lines longer than 28: the line cut after the
+        // day and month of its date is none.
+        LayoutCase{"LayoutCLineOf28",
+                   {},
+                   {Header("\\FILES\\*.*"), kC.substr(0, 28)},
+                   {}},
         LayoutCase{"LayoutCUnderCatalogueHeader",
                    {},
                    {Header("\\FILES\\*.*"), kC},
