@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -92,6 +93,21 @@ TEST_F(DosFsTest, ToDosUnderAMappedDrive) {
   EXPECT_EQ(two.ToDos(tree.root().string() + "X/Y"),
             tree.root().string() + "X/Y");
   EXPECT_EQ(two.ToDos("/nowhere/at/all"), "/nowhere/at/all");
+}
+
+TEST_F(DosFsTest, ADriveMappedToTheHostRoot) {
+  // X: at "/" reaches every host path, in any case below the part given;
+  // a path in C:'s tree is still named by C:, the deeper root.
+  tree.writeLines("kx/NOCALL.KXD", {"line"});
+  DosFs two({{'C', tree.root().string()}, {'X', "/"}});
+  std::string root = tree.root().string();
+  std::replace(root.begin(), root.end(), '/', '\\');
+  const std::string viaX = "X:" + root + "\\KX\\nocall.kxd";
+  EXPECT_EQ(two.ToHost(viaX), tree.host("kx/NOCALL.KXD"));
+  EXPECT_EQ(two.ReadLines(viaX), std::vector<std::string>{"line"});
+  EXPECT_EQ(two.ToHost("X:\\"), "/");
+  EXPECT_TRUE(DirExists(two, "X:\\"));
+  EXPECT_EQ(two.ToDos(tree.host("kx/NOCALL.KXD")), "C:\\kx\\NOCALL.KXD");
 }
 
 TEST_F(DosFsTest, ToDosThroughASymlinkedDriveRoot) {
@@ -266,6 +282,9 @@ TEST(MatchDosPattern, Table) {
       {"", "A", false},
       {"A?C", "A.C", true},
       {"[A]", "[a]", true},
+      // Every letter a..z in either case, z too.
+      {"QUIZ.ZIP", "quiz.zip", true},
+      {"*.zip", "QUIZ.ZIP", true},
       // A trailing "*" also matches nothing.
       {"ABC*", "ABC", true},
       {"abc*", "ABC", true},
