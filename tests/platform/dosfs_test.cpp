@@ -108,6 +108,9 @@ TEST_F(DosFsTest, ADriveMappedToTheHostRoot) {
   EXPECT_EQ(two.ToHost("X:\\"), "/");
   EXPECT_TRUE(DirExists(two, "X:\\"));
   EXPECT_EQ(two.ToDos(tree.host("kx/NOCALL.KXD")), "C:\\kx\\NOCALL.KXD");
+  // Any other host path lies on X:, split into its components.
+  EXPECT_EQ(two.ToDos("/usr/bin/hauler"), "X:\\usr\\bin\\hauler");
+  EXPECT_EQ(two.ToDos("/"), "X:\\");
 }
 
 TEST_F(DosFsTest, ToDosThroughASymlinkedDriveRoot) {
