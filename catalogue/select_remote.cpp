@@ -4,6 +4,7 @@
 #include "catalogue/select_remote.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "dofile/efc_queue.h"
 #include "dofile/plan.h"
 #include "profiles/station_files.h"
+#include "profiles/station_lock.h"
 #include "ui/colours.h"
 #include "ui/windows.h"
 #include "util/text.h"
@@ -30,6 +32,26 @@ std::string AnswerBar() {
 std::string Shown(const std::string& line) {
   return ShortenLeft(line.size() > 1 ? std::string_view(line).substr(1) : "",
                      76);
+}
+
+// A DirList line's text without its mark.
+std::string EntryText(const std::string& line) {
+  return line.size() > 1 ? line.substr(1) : std::string();
+}
+
+// The marks of the selection's copy put onto the DirList as it stands
+// now: each entry the copy marks seen is seen, and what a capture added
+// meanwhile stays as it came.
+std::vector<std::string> Remarked(const std::vector<std::string>& now,
+                                  const std::vector<std::string>& copy) {
+  std::set<std::string> seen;
+  for (const std::string& l : copy)
+    if (!l.empty() && l[0] == '+') seen.insert(EntryText(l));
+  std::vector<std::string> out;
+  out.reserve(now.size());
+  for (const std::string& l : now)
+    out.push_back(seen.count(EntryText(l)) ? "+" + EntryText(l) : l);
+  return out;
 }
 
 struct Selection {
@@ -176,6 +198,16 @@ void SelectRemoteFiles(Context& ctx, bool showAll) {
   if (ctx.plan) {  // a prediction of the pass: record, write nothing
     PlanSelection(ctx, records);
     return;
+  }
+
+  // The operator may take long over the list, so the menu takes the
+  // station's lock only now, and puts the marks onto the list as it is
+  // now: a capture may have added to it meanwhile. In a pass's turn the
+  // lock is held and the list is the one read.
+  const HeldLock lock = LockStation(ctx, p.call);
+  if (lock.taken() && ctx.fs.FileExists(dirPath)) {
+    const std::vector<std::string> now = ctx.fs.ReadLines(dirPath);
+    if (now != lines) copy = Remarked(now, copy);
   }
 
   // The queue first, then the list: should the rename fail, the entries

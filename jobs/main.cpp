@@ -12,8 +12,10 @@
 #include "jobs/jobs.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
+#include "platform/file_lock.h"
 #include "platform/process.h"
 #include "profiles/context.h"
+#include "profiles/station_lock.h"
 #include "ui/console.h"
 #include "ui/cp437.h"
 #include "ui/headless.h"
@@ -36,8 +38,9 @@ const char* const kUsage =
     "\n"
     "Lists every station's uploads and queued jobs with what the next pass\n"
     "(hauler C) will do with each, and the catalogue, do-file and message\n"
-    "state; or removes job N of CALL's queue. Reads KXDIR, REMDIR, HAULERDIR\n"
-    "and HAULER_DRIVE_<X> as hauler does. See hauler-jobs(1).\n";
+    "state; or removes job N of CALL's queue. Reads KXDIR, REMDIR, HAULERDIR,\n"
+    "HAULER_DRIVE_<X> and HAULER_LOCK_WAIT as hauler does; exit 75 when\n"
+    "another program held the station's lock too long. See hauler-jobs(1).\n";
 
 bool ColourWanted() {
   if (std::getenv("NO_COLOR")) return false;
@@ -63,7 +66,7 @@ std::string ReadHomeDirs(Context& ctx) {
     return "REMDIR " + ctx.home.remDir + " does not exist";
   if (!DirExists(ctx.fs, ctx.home.haulerDir))
     return "HAULERDIR " + ctx.home.haulerDir + " does not exist";
-  return {};
+  return ReadLockWait(ctx);
 }
 
 }  // namespace
@@ -117,6 +120,9 @@ int main(int argc, char** argv) {
   Context ctx(con, fs, clock, proc);
   ctx.runMode = RunMode::kCheck;
   ctx.startDir = fs.CurrentDir();
+  ctx.sayWaiting = [](const std::string& text) {
+    std::cerr << "hauler-jobs: " << text << std::endl;
+  };
 
   try {
     if (const std::string e = ReadHomeDirs(ctx); !e.empty()) {
@@ -141,6 +147,9 @@ int main(int argc, char** argv) {
     std::cout << (json ? jobs::FormatJson(ctx, stations)
                        : jobs::FormatPlain(ctx, stations, ColourWanted()));
     return 0;
+  } catch (const LockTimeout& e) {
+    std::cerr << "hauler-jobs: " << e.what() << "\n";
+    return kExitLockTimeout;
   } catch (const IoError& e) {
     std::cerr << "hauler-jobs: " << e.what() << " (" << e.path() << ")\n";
     return kExitFile;
