@@ -69,6 +69,21 @@ std::string ReadHomeDirs(Context& ctx) {
   return ReadLockWait(ctx);
 }
 
+// Text of the station layer for the terminal: each line in UTF-8, its
+// line end kept (CP437 has a glyph for the LF byte too).
+std::string LinesToUtf8(std::string_view text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    out += Cp437ToUtf8(text.substr(start, end - start));
+    if (end < text.size()) out += '\n';
+    start = end + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,8 +147,8 @@ int main(int argc, char** argv) {
     if (remove) {
       const jobs::Outcome o =
           jobs::RemoveJob(ctx, words[1], words[2], withDoFile);
-      std::cout << Cp437ToUtf8(o.out);
-      if (!o.error.empty()) std::cerr << Cp437ToUtf8(o.error) << "\n";
+      std::cout << LinesToUtf8(o.out);
+      if (!o.error.empty()) std::cerr << LinesToUtf8(o.error) << "\n";
       return o.code == 0 ? 0 : kExitNotFound;
     }
     const std::vector<std::string> calls(
