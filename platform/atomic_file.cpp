@@ -5,12 +5,15 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/fault.h"
 #include "platform/host_errors.h"
@@ -48,6 +51,26 @@ bool IsLink(const std::string& host) {
 
 [[noreturn]] void RefuseLink(std::string_view path) {
   Fail(kDosAccessDenied, path, "a symbolic link stands there, not followed:");
+}
+
+// Another append of the file holds its lock for one write, so a wait
+// this long means a holder that is stuck.
+constexpr auto kAppendLockBound = std::chrono::seconds(10);
+
+void LockForAppend(int fd, std::string_view path) {
+  const auto until = std::chrono::steady_clock::now() + kAppendLockBound;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    if (err == EINTR) continue;
+    if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= until) {
+      ::close(fd);
+      Fail(kDosAccessDenied, path,
+           err == EWOULDBLOCK ? "another program keeps appending to"
+                              : "cannot lock",
+           err == EWOULDBLOCK ? 0 : err);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -112,6 +135,11 @@ TextWriter DosFs::Append(std::string_view path, Links links) const {
   }
   // As DOS does: new text overwrites a Ctrl-Z in the file's last 128
   // bytes, so that it does not hide what is appended.
+  // The file's own lock from the look at its end to the last write: the
+  // look must not see another append half done (two trees share one pass
+  // log), nor cut at a Ctrl-Z that another append has moved. Closing the
+  // writer lets go.
+  LockForAppend(fd, path);
   struct stat st;
   if (fstat(fd, &st) == 0 && st.st_size > 0) {
     off_t from = st.st_size > 128 ? st.st_size - 128 : 0;

@@ -126,10 +126,13 @@ class DosFs {
   // created exclusively. Failures throw IoError.
   TextWriter Create(std::string_view path) const;
   // Open for appending (created when missing): each flush of the writer is
-  // one write at the end of the file; new text overwrites a Ctrl-Z in the
-  // last 128 bytes, and a last line without its line end is ended first.
-  // Callers that share the file with other programs hold its lock (see
-  // platform/file_lock.h). Failures throw IoError.
+  // one write at the end of the file as it is then; new text overwrites a
+  // Ctrl-Z in the last 128 bytes, and a last line without its line end is
+  // ended first. The writer holds the file's own lock (flock) until it is
+  // closed, so that appends of other programs wait and never see one half
+  // done; past a few seconds that is an IoError. A caller that reads the
+  // file to rewrite it holds a lock of platform/file_lock.h as well.
+  // Failures throw IoError.
   TextWriter Append(std::string_view path, Links links = Links::kRefuse) const;
 
   // Delete a file; failure (missing, directory, ...) throws IoError.

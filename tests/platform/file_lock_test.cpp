@@ -5,7 +5,9 @@
 // temporaries that follow no link.
 #include "platform/file_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,19 +136,40 @@ TEST_F(LockTest, OpeningTheLockFilePassesTheFaultPoint) {
   EXPECT_EQ(fault::Log(), std::vector<std::string>{"lock C:\\A.LCK"});
 }
 
-// Two writers of one file: the later opened one writes first. Each lands
-// at the end as it is when it writes, so neither overwrites the other.
-TEST_F(LockTest, AppendsLandAtTheEndAsItIsWhenTheyWrite) {
+// An append holds the file's own lock from its look at the end to its
+// last write, so another append waits for it; and it writes at the end as
+// the file is then, after what a writer that takes no lock added meanwhile.
+TEST_F(LockTest, AnAppendHoldsTheFileAndWritesAtItsEndAsItIsThen) {
   tree.write("Q.EFC", "one\r\n\x1a");
-  TextWriter early = fs.Append("C:\\Q.EFC");
-  early.WriteLine("two");
-  {
-    TextWriter late = fs.Append("C:\\Q.EFC");
-    late.WriteLine("three");
-    late.Close();
+  const std::string host = tree.host("Q.EFC");
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TextWriter w = fs.Append("C:\\Q.EFC");
+    w.WriteLine("two");
+    char c = 'x';
+    (void)!write(ready[1], &c, 1);
+    (void)!read(go[0], &c, 1);
+    w.Close();
+    _exit(0);
   }
-  early.Close();
-  EXPECT_EQ(tree.read("Q.EFC"), "one\r\nthree\r\ntwo\r\n");
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  const int probe = open(host.c_str(), O_RDONLY);
+  EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0);
+  const int other = open(host.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_EQ(write(other, "ext\r\n", 5), 5);
+  close(other);
+  ASSERT_EQ(write(go[1], "x", 1), 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0);
+  close(probe);
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+  EXPECT_EQ(tree.read("Q.EFC"), "one\r\next\r\ntwo\r\n");
 }
 
 TEST_F(LockTest, NoWriteFollowsALinkAtATemporarysName) {
