@@ -30,17 +30,21 @@ race_tree() {
   printf '%s\r\n' '# eigen regels' >"$d/C/KX/AT.KX"
 }
 
-# hauler DIR ARGS...: the program on the headless console over DIR's tree.
-hauler() {
+# in_tree DIR COMMAND...: a command in DIR, with DIR's tree as drive C:
+# and the home directories set, on the headless console.
+in_tree() {
   local d="$1"
   shift
   (cd "$d" && env HAULER_CONSOLE=headless HAULER_DRIVE_C="$d/C" KXDIR='C:\KX' \
-    REMDIR='C:\REM' HAULERDIR='C:\HAULER' ./C/HAULER/HAULER.EXE "$@")
+    REMDIR='C:\REM' HAULERDIR='C:\HAULER' "$@")
 }
-jobs_rm() { # DIR CALL N: hauler-jobs rm
-  (cd "$1" && env HAULER_DRIVE_C="$1/C" KXDIR='C:\KX' REMDIR='C:\REM' \
-    HAULERDIR='C:\HAULER' "$bin/hauler-jobs" rm "$2" "$3")
+# hauler DIR ARGS...: the program over DIR's tree.
+hauler() {
+  local d="$1"
+  shift
+  in_tree "$d" ./C/HAULER/HAULER.EXE "$@"
 }
+jobs_rm() { in_tree "$1" "$bin/hauler-jobs" rm "$2" "$3"; } # DIR CALL N
 
 lines() { tr -d '\r' <"$1"; }
 # CRC-32 of a text in upper-case hex: the trailer of its gzip stream.
