@@ -34,7 +34,10 @@ kill_point() {
   point=()
   [ $((RANDOM % 2)) = 0 ] && return
   local s=${calls[$((RANDOM % ${#calls[@]}))]}
-  point=(strace -f -qq -o /dev/null -e trace="$s"
+  # LeakSanitizer cannot work under ptrace: a sanitizer build leaves it
+  # out for the traced runs.
+  point=(env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    strace -f -qq -o /dev/null -e trace="$s"
     -e inject="$s:signal=SIGKILL:when=$((RANDOM % 12 + 1))")
 }
 # run_killable LABEL ARGS...: the program, maybe killed; a run that is
