@@ -192,8 +192,10 @@ void CheckNewDirectories(Context& ctx, bool sysop, std::string_view profileDir,
   if (messages.empty()) return;
 
   const std::string& copyPath = files.profileTemp;
+  // Made first: what stands at the name when that fails is not ours to
+  // remove.
+  TextWriter w = ctx.fs.Create(copyPath);
   try {
-    TextWriter w = ctx.fs.Create(copyPath);
     std::size_t next = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (next < sections.size() && sections[next].closing == i) {
@@ -209,6 +211,7 @@ void CheckNewDirectories(Context& ctx, bool sysop, std::string_view profileDir,
       SendSystemMessage(ctx, text,
                         std::string(messageDir) + std::string(addressee));
   } catch (...) {
+    w = TextWriter();  // closed before its file goes
     RemoveQuietly(ctx.fs, copyPath);
     throw;
   }

@@ -155,7 +155,12 @@ TEST_F(ForwardingPassTest, ThreeStationsWriteExactlyTheExpectedFiles) {
   expected.erase("KX/PI1QZB.KXD");
   expected.insert(
       {"KX/PD2GP.KXD", "KX/PI8KX.KXD", "HAULER/PI8KX.DAY", "HAULER/PI8KX.GO!"});
+  // The lock files, empty, made once and left for the next program.
+  expected.insert({"KX/AT.KXL", "HAULER/PD2GP.LCK", "HAULER/PI1QZB.LCK",
+                   "HAULER/PI8KX.LCK"});
   EXPECT_EQ(Files(w.tree), expected);
+  for (const char* lock : {"KX/AT.KXL", "HAULER/PI8KX.LCK"})
+    EXPECT_EQ(w.tree.read(lock), "") << lock;
 
   // The uploads are left for the terminal to send and delete.
   EXPECT_TRUE(w.tree.exists("UPLOAD/PD2GP/A.TXT"));

@@ -430,7 +430,7 @@ TEST_F(DosFsTest, RenameDoesNotReplaceAReadOnlyFile) {
 
 TEST(TextWriterErrors, FullDiskAndClosedWriter) {
   DosFs dev({{'Z', "/dev"}});
-  TextWriter w = dev.Create("Z:\\full");
+  TextWriter w = dev.Append("Z:\\full");
   w.WriteLine("lost");
   try {
     w.Close();
