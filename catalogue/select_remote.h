@@ -2,14 +2,32 @@
 // Selection of remote files for download.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "profiles/context.h"
 
 namespace hauler {
 
-// Offers the station's DirList entries (the new ones, or all with showAll)
-// and queues a download for each one chosen (or each one, with AutoSelect
-// when nothing is shown). Returns how many downloads it queued; under a plan
-// it records them instead and returns how many it would queue.
+// What a selection queues: the download records of the chosen entries,
+// and the DirList as it is written back, every walked entry marked seen.
+struct RemoteSelection {
+  std::vector<std::string> records;
+  std::vector<std::string> dirList;
+};
+
+// The interactive or the pass's selection, queued at once. Returns how many
+// downloads it queued.
 int SelectRemoteFiles(Context& ctx, bool showAll);
+
+// The unattended pass's selection with AutoSelect set: every new entry of
+// the DirList chosen, nothing shown, nothing written; nullopt when the
+// station has nothing to select from (no DirList, a GP station).
+std::optional<RemoteSelection> AutoSelection(Context& ctx);
+
+// A selection put in place: the queue made, the records appended to it,
+// then the DirList replaced.
+void QueueSelection(Context& ctx, const RemoteSelection& selection);
 
 }  // namespace hauler

@@ -13,6 +13,7 @@
 #include "dofile/efc_queue.h"
 #include "profiles/profile.h"
 #include "profiles/station_files.h"
+#include "profiles/station_lock.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/windows.h"
@@ -41,11 +42,13 @@ std::string AskUntilNotEmpty(Context& ctx, int x, int y, int maxlen,
   return text;
 }
 
-// The common end of the dialogs: the record appended, and the text that
-// confirms it on the status line.
+// The common end of the dialogs: the record goes in under the station's
+// lock, so that a pass or queue-pop that rewrites the queue meanwhile
+// keeps it; the text that confirms it on the status line comes back.
 std::string AppendRecord(Context& ctx, const FoundStation& station,
                          const std::string& record, std::string_view what) {
   StatusLine(ctx.con, "Wegschrijven Gegevens..");
+  const HeldLock lock = LockStation(ctx, station.baseName);
   AppendQueueRecord(ctx.fs, station.queueFile, record);
   return QueuedText(1, what, station.baseName);
 }
@@ -213,6 +216,7 @@ std::string QueueDownloadDialog(Context& ctx) {
   } else {
     // A mailbox fetches no files by path: the queue is only made sure of.
     StatusLine(ctx.con, "Wegschrijven Gegevens..");
+    const HeldLock lock = LockStation(ctx, station->baseName);
     EnsureFileExists(ctx.fs, station->queueFile);
     ctx.fs.Append(station->queueFile).Close();
   }
