@@ -25,15 +25,13 @@ std::string CountFault(const std::string& path, int settings,
         "; line " + std::to_string(t.settingsLine21) + " is settings line 21";
     if (t.line21IsSeparator)
       text += " (a closing separator after 20 settings lines)";
-  } else if (t.firstSeparator == 0) {
-    text += "; no separator line";
-  } else {
+  } else if (t.firstSeparator != 0) {
     text += "; the separator is line " + std::to_string(t.firstSeparator);
+  } else if (t.nearSeparator == 0) {
+    text += "; no separator line";
   }
   if (t.nearSeparator != 0)
-    text += "; line " + std::to_string(t.nearSeparator) +
-            " is no separator: it must be exactly eight double lines, "
-            "nothing after them";
+    text += "; " + NotASeparatorText(t.nearSeparator, t.nearSeparatorText);
   return text;
 }
 
