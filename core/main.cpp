@@ -190,6 +190,9 @@ int main(int argc, char** argv) {
     std::cerr << "hauler: " << text << std::endl;
     LogEvent(ctx, text);
   };
+  ctx.sayWarning = [](const std::string& text) {
+    std::cerr << "hauler: warning: " << text << std::endl;
+  };
   int code = 0;
   std::string after;  // printed on the user's screen
   std::string error;  // printed on stderr

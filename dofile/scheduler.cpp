@@ -49,7 +49,23 @@ bool IsOwnLine(const std::string& line, const std::string& ownName) {
   return !ownName.empty() && line.ends_with(ownName + " C");
 }
 
+// The check line of an hour: the pass's directory check, 5 minutes before
+// the hour after.
+std::string CheckLine(unsigned hour, std::string_view path) {
+  return TwoDigitText(hour) + ":55:*!!" + std::string(path) + " C";
+}
+
 }  // namespace
+
+std::optional<std::string> CheckLineProgram(std::string_view line) {
+  constexpr std::string_view kTail = " C";
+  if (line.size() < 10 + kTail.size() || !line.ends_with(kTail) ||
+      line.substr(2, 7) != ":55:*!!" ||
+      !std::isdigit(static_cast<unsigned char>(line[0])) ||
+      !std::isdigit(static_cast<unsigned char>(line[1])))
+    return std::nullopt;
+  return std::string(line.substr(9, line.size() - 9 - kTail.size()));
+}
 
 void UpdateSchedulerFile(Context& ctx, SchedulerMode mode) {
   const StationFiles files(ctx.home, ctx.profile.call);
@@ -77,8 +93,7 @@ void UpdateSchedulerFile(Context& ctx, SchedulerMode mode) {
     w.WriteLine(kMark + "worden gecontroleerd.");
     w.WriteLine(kMark);
     const std::string path = CheckLinePath(ctx);
-    for (unsigned h = 0; h <= 22; h += 2)
-      w.WriteLine(TwoDigitText(h) + ":55:*!!" + path + " C");
+    for (unsigned h = 0; h <= 22; h += 2) w.WriteLine(CheckLine(h, path));
     w.Close();
   } else if (mode == SchedulerMode::kAddStation) {
     const StationProfile& p = ctx.profile;

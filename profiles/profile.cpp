@@ -16,10 +16,8 @@ namespace {
 
 constexpr int kSettings = kSettingsSlots;
 
-std::string CountFault(const std::string& path, int settings,
-                       const ProfileForm& t) {
-  std::string text = "hauler: profile " + path + ": " +
-                     std::to_string(settings) + " settings lines, 20 needed";
+std::string CountFault(int settings, const ProfileForm& t) {
+  std::string text = std::to_string(settings) + " settings lines, 20 needed";
   if (settings > kSettings) {
     text +=
         "; line " + std::to_string(t.settingsLine21) + " is settings line 21";
@@ -67,26 +65,25 @@ void PostProcessCatalogs(StationProfile& p) {
 
 }  // namespace
 
-void LoadStationProfile(Context& ctx, std::string_view path) {
-  const std::string full(path);
-  auto found = ctx.fs.FindFirst(full, kAttrArchive);
-  if (!found) throw IoError(kDosFileNotFound, full, "profile not found");
-  const std::string fileName = found->name;
-  const std::vector<std::string> lines = ctx.fs.ReadLines(full, kMaxText);
-
+ProfileReading ReadStationProfile(const std::vector<std::string>& lines,
+                                  std::string_view fileName,
+                                  const std::string& reverseCall) {
+  ProfileReading r;
   // A fresh record; the reverse call survives a load without reverse
   // forwarding, as it always has.
-  StationProfile p;
-  p.reverseCall = ctx.profile.reverseCall;
+  StationProfile& p = r.profile;
+  p.reverseCall = reverseCall;
 
-  const ProfileForm form = ReadProfileForm(lines);
+  r.form = ReadProfileForm(lines);
+  const ProfileForm& form = r.form;
   p.slot = form.slot;
   p.catalogs = form.list;
-  const int settings = form.settings;
-
-  if (settings != kSettings)
-    ProfileError(ctx, 35, 8, "  STRUCTUURFOUT:        (" + fileName + ")",
-                 CountFault(full, settings, form));
+  p.call = UpperText(BaseName8(fileName));
+  if (form.settings != kSettings) {
+    r.fault = ProfileReading::Fault::kStructure;
+    r.faultText = CountFault(form.settings, form);
+    return r;
+  }
 
   for (int i : {kSlotMycall, kSlotReverse}) p.slot[i] = UpperText(p.slot[i]);
   for (int i : {kSlotUploadDir, kSlotDownloadDir, kSlotCaptureDir})
@@ -94,21 +91,22 @@ void LoadStationProfile(Context& ctx, std::string_view path) {
   p.slot[kSlotMaxBytes] = StripSpaces(p.slot[kSlotMaxBytes]);
   if (p.slot[kSlotDownloadDir] == "\\") p.slot[kSlotDownloadDir].clear();
 
-  p.call = UpperText(BaseName8(fileName));
   p.maxBytes = TextToNumber(p.slot[kSlotMaxBytes]);
 
   const std::string type = UpperText(p.slot[kSlotProgram]);
-  if (type == "KX")
+  if (type == "KX") {
     p.programType = ProgramType::KX;
-  else if (type == "GP")
+  } else if (type == "GP") {
     p.programType = ProgramType::GP;
-  else if (type == "QZBOX")
+  } else if (type == "QZBOX") {
     p.programType = ProgramType::QZBOX;
-  else
-    ProfileError(ctx, 20, 8, "FOUT: programma?        (" + fileName + ")",
-                 "hauler: profile " + full + ": line " +
-                     std::to_string(form.programLine) + ": program type '" +
-                     p.slot[kSlotProgram] + "' is not KX, GP or QZBOX");
+  } else {
+    r.fault = ProfileReading::Fault::kProgramType;
+    r.faultText = "line " + std::to_string(form.programLine) +
+                  ": program type '" + p.slot[kSlotProgram] +
+                  "' is not KX, GP or QZBOX";
+    return r;
+  }
 
   p.autoSelect = UpperText(p.slot[kSlotAutoSelect]) == "JA";
   p.sysop = UpperText(p.slot[kSlotSysop]) == "JA";
@@ -124,8 +122,28 @@ void LoadStationProfile(Context& ctx, std::string_view path) {
 
   p.catalogDays = TextToNumber16(p.slot[kSlotCatalogDays]);
   if (p.fwdInterval != 0 && p.fwdInterval < 3) p.fwdInterval = 3;
+  return r;
+}
 
-  ctx.profile = std::move(p);
+void LoadStationProfile(Context& ctx, std::string_view path) {
+  const std::string full(path);
+  auto found = ctx.fs.FindFirst(full, kAttrArchive);
+  if (!found) throw IoError(kDosFileNotFound, full, "profile not found");
+  const std::string fileName = found->name;
+  ProfileReading r = ReadStationProfile(ctx.fs.ReadLines(full, kMaxText),
+                                        fileName, ctx.profile.reverseCall);
+  const std::string line = "hauler: profile " + full + ": " + r.faultText;
+  switch (r.fault) {
+    case ProfileReading::Fault::kNone:
+      break;
+    case ProfileReading::Fault::kStructure:
+      ProfileError(ctx, 35, 8, "  STRUCTUURFOUT:        (" + fileName + ")",
+                   line);
+    case ProfileReading::Fault::kProgramType:
+      ProfileError(ctx, 20, 8, "FOUT: programma?        (" + fileName + ")",
+                   line);
+  }
+  ctx.profile = std::move(r.profile);
 }
 
 }  // namespace hauler

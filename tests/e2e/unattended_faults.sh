@@ -8,7 +8,7 @@ set -u
 bin="$(cd "$1" && pwd)"
 . "$(dirname "$0")/lib/common.sh"
 sep=$'\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd'
-tree() { rm -rf "$1"; mkdir -p "$1/C/KX" "$1/C/REM" "$1/C/HAULER" "$1/C/UP"; }
+tree() { rm -rf "$1"; mkdir -p "$1/C/KX" "$1/C/REM" "$1/C/HAULER" "$1/C/UP" "$1/C/CAP"; }
 # profile FILE TYPE SEPARATOR: twenty settings, the separator, one catalogue line
 profile() {
   printf '%s\r\n' "$2" 'C:\UP' pa0abc NEE data NEE - 0 'C:\CAP' 3 NEE \
