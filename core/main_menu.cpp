@@ -69,11 +69,6 @@ void LoadUnlessCurrent(Context& ctx, const std::string& fileName) {
     LoadStationProfile(ctx, ctx.home.haulerDir + fileName);
 }
 
-// A local path whose record the queue reads back whole: the reader cuts
-// lines at 255 characters, which with the longest remote directory (55
-// typed, 56 normalised), the two bars, the kind and the answer leaves 195.
-constexpr std::size_t kMaxLocalPath = kMaxText - (1 + 1 + 56 + 1 + 1);
-
 // The next box of a cascade of list boxes: two columns right and one row
 // down; at the row after the last the cascade starts over on a clean screen.
 void NextInCascade(Console& con, int& x, int& y, int endRow) {
@@ -180,12 +175,12 @@ std::string QueueCommandDialog(Context& ctx) {
       LookupCall(ctx, "Bij Welke Call wilt u een commando uitvoeren?");
   if (!station) return {};
   StatusLine(ctx.con, "Geef het uit te voeren commando hier aan. (bv: //PAR)");
-  const std::string command = AskUntilNotEmpty(ctx, 2, 8, 60, "Cmd: ");
+  const std::string command = AskUntilNotEmpty(ctx, 2, 8, kMaxCommand, "Cmd: ");
   StatusLine(ctx.con,
              "De uitwerking (reactie) van het commando wordt gesaved, "
              "waarin?");
   const std::string saveFile =
-      AskUntilNotEmpty(ctx, 2, 12, 55, "Save in file: ");
+      AskUntilNotEmpty(ctx, 2, 12, kMaxSaveFile, "Save in file: ");
   std::string queued = AppendRecord(
       ctx, *station, CommandRecord(command, saveFile), "Commando opdracht");
   MenuScreen(ctx.con, kBarTransfer);
@@ -202,7 +197,8 @@ std::string QueueDownloadDialog(Context& ctx) {
   }
   StatusLine(ctx.con,
              "Geef hier de gewenste file, of Enter voor het Select menu!");
-  const std::string path = InputBox(ctx.con, 1, 8, 50, "Path + Filename =>");
+  const std::string path =
+      InputBox(ctx.con, 1, 8, kMaxDownloadPath, "Path + Filename =>");
   std::string queued;
   if (path.empty()) {
     // Only what the operator picks is queued, until the profile is loaded
@@ -239,7 +235,8 @@ std::string QueueFileDialog(Context& ctx) {
   // terminal hands to DOS: a file the terminal cannot reach by a drive
   // (a host path off every mapped drive), or a path that cannot stand
   // there, is not queued.
-  if (!HasDriveLetter(local)) {
+  const SendPathFault fault = CheckSendPath(local);
+  if (fault == SendPathFault::kNoDrive) {
     StatusLine(
         con,
         "De file ligt op geen DOS-drive (HAULER_DRIVE_X): de terminal ziet hem "
@@ -248,7 +245,7 @@ std::string QueueFileDialog(Context& ctx) {
     MenuScreen(con, kBarTransfer);
     return {};
   }
-  if (!IsValidDosPath(local) || local.size() > kMaxLocalPath) {
+  if (fault == SendPathFault::kInvalid) {
     StatusLine(con,
                "Pad met spatie of verboden teken (\" * + , ; < = > ? [ ] "
                "|), of te lang.");
@@ -264,7 +261,8 @@ std::string QueueFileDialog(Context& ctx) {
 
   StatusLine(con, "In welke directory bij " + station->baseName +
                       " wilt u de file wegschrijven?");
-  const std::string remoteDir = AskUntilNotEmpty(ctx, 2, 8, 55, "Path?");
+  const std::string remoteDir =
+      AskUntilNotEmpty(ctx, 2, 8, kMaxRemoteDir, "Path?");
 
   StatusLine(con, "Als de file verzonden is, moet hij dan worden gewist?");
   std::string answer;

@@ -17,7 +17,9 @@ namespace {
 constexpr int kSettings = kSettingsSlots;
 
 std::string CountFault(int settings, const ProfileForm& t) {
-  std::string text = std::to_string(settings) + " settings lines, 20 needed";
+  std::string text = std::to_string(settings) +
+                     (settings == 1 ? " settings line" : " settings lines") +
+                     ", 20 needed";
   if (settings > kSettings) {
     text +=
         "; line " + std::to_string(t.settingsLine21) + " is settings line 21";
