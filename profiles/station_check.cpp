@@ -263,12 +263,13 @@ void CheckUse(const Context& ctx, const ProfileReading& r,
   if (p.programType == ProgramType::KX && p.catalogDays > 0) {
     for (std::size_t i = 0; i < f.list.size(); ++i) {
       if (CatalogueDir(f.list[i]) != p.downloadDir()) continue;
-      const std::string where =
-          p.downloadDir().empty() ? "its current directory" : p.downloadDir();
+      const std::string where = p.downloadDir().empty()
+                                    ? "\\, the station's current directory"
+                                    : p.downloadDir();
       out.push_back(Warning(
           f.listLine[i],
-          "the catalogue lists DownloadDir " + where +
-              ", where your uploads go: they come back as new files at the "
+          "the catalogue lists the DownloadDir (" + where +
+              "), where your uploads go: they come back as new files at the "
               "next capture" +
               (p.autoSelect ? ", and AutoSelect JA fetches them back" : "") +
               "; keep the DownloadDir out of the catalogue lines"));

@@ -102,12 +102,14 @@ TEST(CheckStationTest, AProfileWithEveryAccidentNamesEachOne) {
   l[17] = "JA";
   Station v(l);
   const Lines t = Texts(v.check().findings);
-  EXPECT_NE(std::find(t.begin(), t.end(),
-                      "W line 22: the catalogue lists DownloadDir \\FILES\\, "
-                      "where your uploads go: they come back as new files at "
-                      "the next capture, and AutoSelect JA fetches them back; "
-                      "keep the DownloadDir out of the catalogue lines"),
-            t.end());
+  EXPECT_NE(
+      std::find(
+          t.begin(), t.end(),
+          "W line 22: the catalogue lists the DownloadDir "
+          "(\\FILES\\), where your uploads go: they come back as new files at "
+          "the next capture, and AutoSelect JA fetches them back; "
+          "keep the DownloadDir out of the catalogue lines"),
+      t.end());
 }
 
 TEST(CheckStationTest, DirectoriesTheTerminalCannotWrite) {
