@@ -60,10 +60,10 @@ run() { # environment...: the pass's stderr, the tree's path as the README's
     sed "s|$t/radio|/home/op/radio|g"
 }
 drive=(HAULER_DRIVE_C="$t/radio/C")
-profile() { # program type, settings before the separator
+profile() { # program type, settings before the separator, [separator, MaxBytes]
   local s=("$1" 'C:\UPLOAD\PI8KX' PA3XYZ NEE '\' NEE - 7 'C:\KX\CAPTURE' 3 NEE
-    - - - - - 'PI8KX>' NEE 0 -)
-  printf '%s\r\n' "${s[@]:0:$2}" $'\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD' '\FILES\' \
+    - - - - - 'PI8KX>' NEE "${4:-0}" -)
+  printf '%s\r\n' "${s[@]:0:$2}" "${3:-$'\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD'}" '\FILES\' \
     >"$t/radio/C/HAULER/PI8KX.KXM"
 }
 {
@@ -71,6 +71,8 @@ profile() { # program type, settings before the separator
   profile KX 19
   run "${drive[@]}"
   profile BBS 20
+  run "${drive[@]}"
+  profile KX 20 '========'
   run "${drive[@]}"
   rm "$t/radio/C/HAULER/PI8KX.KXM"
   : >"$t/radio/C/KX/AT.\$\$\$"
@@ -91,6 +93,25 @@ runtime="$(section 'Reading an error' | tr '\n' ' ' | sed 's/  */ /g' |
   grep -o 'Runtime error [^`]*')"
 [ -n "$runtime" ] && grep -qxF -- "$runtime" "$t/real"
 check "the README's file operation example is the real text: $runtime" $?
+
+# The pass log's warning lines: no profile, HAULERDIR not set; a number
+# that is none.
+mkdir -p "$t/radio/C/UPLOAD/PI8KX" "$t/radio/C/KX/CAPTURE"
+rm -f "$t/radio/C/HAULER/PI8KX.KXM"
+(cd "$t/radio" && env -i PATH="$PATH" KXDIR='C:\KX' REMDIR='C:\REM' \
+  "${drive[@]}" HAULER_LOG="$t/warn.log" "$bin/hauler" C >/dev/null 2>&1)
+profile KX 20 '' 50.000
+(cd "$t/radio" && env -i PATH="$PATH" KXDIR='C:\KX' REMDIR='C:\REM' \
+  HAULERDIR='C:\HAULER' "${drive[@]}" HAULER_LOG="$t/warn.log" "$bin/hauler" C \
+  >/dev/null 2>&1)
+grep ' warning ' "$t/warn.log" | sed "s/^[0-9-]* [0-9:]* //; s|$t/radio|/home/op/radio|g" \
+  >"$t/warnings"
+[ "$(grep -c . "$t/warnings")" -eq 2 ]
+check "two warning lines in the pass log" $?
+while IFS= read -r line; do
+  section 'The pass log' | grep -qF -- " $line"
+  check "the README's pass log shows the real warning line: ${line:0:50}" $?
+done <"$t/warnings"
 
 # The pass log's end line when KXDIR is not set.
 (cd "$t" && env -i PATH="$PATH" HAULER_LOG="$t/pass.log" "$bin/hauler" C \
