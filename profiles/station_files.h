@@ -30,6 +30,9 @@ struct StationFiles {
   std::string dayFileTemp;    // <CALL>.DA$
   std::string marker;         // <CALL>.GO!
   std::string messageList;    // <CALL>.LST
+  // The system messages a step of the turn is filing (catalogue/messages.h)
+  std::string messageIntent;      // <CALL>.MS!
+  std::string messageIntentTemp;  // <CALL>.M!$
   // KXDIR
   std::string doFile;         // <CALL>.KXD
   std::string doFileTemp;     // <CALL>.KD$
