@@ -2,8 +2,9 @@
 // The fault sweep: a pass over the fault scenario (tests/e2e/lib) with the
 // nth mutating file operation failing, or the power cut there, for every
 // n; the same for queue-pop and for the menu's queue append. After each
-// interrupted run the files must be whole and nothing lost, and a clean
-// rerun must end where an uninterrupted run ends.
+// interrupted run the files must be whole and nothing lost, and one clean
+// rerun must end where an uninterrupted run ends, file for file: no record
+// queued twice, no message filed twice.
 #include <gtest/gtest.h>
 
 #include <algorithm>

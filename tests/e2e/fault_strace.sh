@@ -8,8 +8,9 @@
 # once in turn. A run that ends with 0 leaves exactly what an undisturbed
 # run leaves, one that ends otherwise says why on stderr; after a fault
 # no file is partial and nothing is lost, the do-files that stand remove
-# only their own jobs when run once or twice, and a clean rerun ends where
-# an undisturbed run ends. Skipped (77) without a working strace.
+# only their own jobs when run once or twice, and one clean rerun ends
+# where an undisturbed run ends, file for file: no record queued twice, no
+# message filed twice. Skipped (77) without a working strace.
 # Usage: bash fault_strace.sh <bin-dir>
 set -u
 export LC_ALL=C
