@@ -350,8 +350,10 @@ ProfileCopy AddNewDirectories(Context& ctx, bool sysop,
   if (messages.empty()) return {};
 
   const std::string& copyPath = files.profileTemp;
+  // Made first: what stands at the name when that fails is not ours to
+  // remove.
+  TextWriter w = ctx.fs.Create(copyPath);
   try {
-    TextWriter w = ctx.fs.Create(copyPath);
     std::size_t next = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (next < sections.size() && sections[next].closing == i) {
@@ -362,6 +364,7 @@ ProfileCopy AddNewDirectories(Context& ctx, bool sysop,
     }
     w.Close();
   } catch (...) {
+    w = TextWriter();  // closed before its file goes
     RemoveQuietly(ctx.fs, copyPath);
     throw;
   }

@@ -4,6 +4,7 @@
 #include "catalogue/select_remote.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "dofile/convert.h"
 #include "dofile/efc_queue.h"
 #include "profiles/station_files.h"
+#include "profiles/station_lock.h"
 #include "ui/colours.h"
 #include "ui/windows.h"
 #include "util/text.h"
@@ -30,6 +32,26 @@ std::string AnswerBar() {
 std::string Shown(const std::string& line) {
   return ShortenLeft(line.size() > 1 ? std::string_view(line).substr(1) : "",
                      76);
+}
+
+// A DirList line's text without its mark.
+std::string EntryText(const std::string& line) {
+  return line.size() > 1 ? line.substr(1) : std::string();
+}
+
+// The marks of the selection's copy put onto the DirList as it stands
+// now: each entry the copy marks seen is seen, and what a capture added
+// meanwhile stays as it came.
+std::vector<std::string> Remarked(const std::vector<std::string>& now,
+                                  const std::vector<std::string>& copy) {
+  std::set<std::string> seen;
+  for (const std::string& l : copy)
+    if (!l.empty() && l[0] == '+') seen.insert(EntryText(l));
+  std::vector<std::string> out;
+  out.reserve(now.size());
+  for (const std::string& l : now)
+    out.push_back(seen.count(EntryText(l)) ? "+" + EntryText(l) : l);
+  return out;
 }
 
 struct Selection {
@@ -139,10 +161,9 @@ bool Selectable(const Context& ctx, const StationFiles& files) {
 
 // The walk over the DirList, each offered entry asked on the screen when
 // visible.
-RemoteSelection Walk(Context& ctx, const StationFiles& files, bool showAll,
-                     bool visible) {
+RemoteSelection Walk(Context& ctx, const std::vector<std::string>& lines,
+                     bool showAll, bool visible) {
   const StationProfile& p = ctx.profile;
-  const std::vector<std::string> lines = ctx.fs.ReadLines(files.dirList);
   RemoteSelection out;
   out.dirList.reserve(lines.size());
 
@@ -195,14 +216,26 @@ void SelectRemoteFiles(Context& ctx, bool showAll) {
     DrawBox(con, 1, 5, 79, 21, kBlue, kLightCyan, "SELECT from " + p.call);
   }
   EnsureFileExists(ctx.fs, files.queue);
-  PutInPlace(ctx, files, Walk(ctx, files, showAll, visible));
+  const std::vector<std::string> lines = ctx.fs.ReadLines(files.dirList);
+  RemoteSelection s = Walk(ctx, lines, showAll, visible);
+
+  // The operator may take long over the list, so the menu takes the
+  // station's lock only now, and puts the marks onto the list as it is
+  // now: a capture may have added to it meanwhile. In a pass's turn the
+  // lock is held and the list is the one read.
+  const HeldLock lock = LockStation(ctx, p.call);
+  if (lock.taken() && ctx.fs.FileExists(files.dirList)) {
+    const std::vector<std::string> now = ctx.fs.ReadLines(files.dirList);
+    if (now != lines) s.dirList = Remarked(now, s.dirList);
+  }
+  PutInPlace(ctx, files, s);
   if (visible) con.HidePointer();
 }
 
 std::optional<RemoteSelection> AutoSelection(Context& ctx) {
   const StationFiles files(ctx.home, ctx.profile.call);
   if (!Selectable(ctx, files)) return std::nullopt;
-  RemoteSelection s = Walk(ctx, files, false, false);
+  RemoteSelection s = Walk(ctx, ctx.fs.ReadLines(files.dirList), false, false);
   // A download that waits already is not queued twice: the entries of a
   // selection whose DirList was not written back are offered again.
   if (!s.records.empty())

@@ -10,6 +10,7 @@
 #include "profiles/pass_shared.h"
 #include "profiles/profile.h"
 #include "profiles/station_files.h"
+#include "profiles/station_lock.h"
 #include "profiles/transfer_panes.h"
 #include "ui/windows.h"
 #include "util/text.h"
@@ -72,11 +73,18 @@ void ForwardingPass(Context& ctx) {
     MenuScreen(ctx.con, kBarMain);
     StatusLine(ctx.con, "HAULER gebruikt " + ctx.home.haulerDir);
   }
-  UpdateSchedulerFile(ctx, SchedulerMode::kStart);
-  for (const DirEntry& e :
-       ctx.fs.Search(ctx.home.haulerDir + "*.KXM", kAttrArchive))
-    StationTurn(ctx, e);
-  UpdateSchedulerFile(ctx, SchedulerMode::kFinish);
+  {
+    // AT.KX's lock from reading it to its rename, each station's for its
+    // turn (profiles/station_lock.h).
+    const HeldLock scheduler = LockScheduler(ctx);
+    UpdateSchedulerFile(ctx, SchedulerMode::kStart);
+    for (const DirEntry& e :
+         ctx.fs.Search(ctx.home.haulerDir + "*.KXM", kAttrArchive)) {
+      const HeldLock station = LockStation(ctx, BaseName8(e.name));
+      StationTurn(ctx, e);
+    }
+    UpdateSchedulerFile(ctx, SchedulerMode::kFinish);
+  }
   if (ctx.interactive()) {
     MenuScreen(ctx.con, kBarForward);
     return;

@@ -10,6 +10,7 @@
 #include "dofile/efc_queue.h"
 #include "profiles/pass_log.h"
 #include "profiles/station_files.h"
+#include "profiles/station_lock.h"
 #include "ui/colours.h"
 #include "ui/windows.h"
 #include "util/crc32.h"
@@ -57,6 +58,9 @@ void QueuePop(Context& ctx) {
   if (!CallNamesQueue(call)) return;
   const StationFiles files(ctx.home, call);
   const std::string& queue = files.queue;
+  if (!ctx.fs.FindFirst(queue, 0)) return;
+  // From reading the queue to its rename: a pass converts it meanwhile.
+  const HeldLock station = LockStation(ctx, call);
   const auto entry = ctx.fs.FindFirst(queue, 0);
   if (!entry) return;
 

@@ -8,6 +8,7 @@
 #include "profiles/config_error.h"
 #include "profiles/home_dirs.h"
 #include "profiles/pass_log.h"
+#include "profiles/station_lock.h"
 #include "ui/colours.h"
 #include "ui/windows.h"
 #include "util/text.h"
@@ -183,6 +184,8 @@ void RunHauler(Context& ctx) {
   if (ctx.interactive())
     OpenWindow(ctx.con, 1, 1, 80, 24, 1, WindowColours(kBlack, kBlack), "");
   ReadHomeDirs(ctx);
+  if (const std::string e = ReadLockWait(ctx); !e.empty())
+    DirectoryFailure(ctx, "'HAULER_LOCK_WAIT'      ONGELDIG!", "hauler: " + e);
   switch (ctx.runMode) {
     case RunMode::kQueuePop:
       QueuePop(ctx);

@@ -56,7 +56,8 @@ void UpdateSchedulerFile(Context& ctx, SchedulerMode mode) {
   const std::string& at = files.scheduler;
   const std::string& temp = files.schedulerTemp;
   EnsureFileExists(ctx.fs, at);
-  EnsureFileExists(ctx.fs, temp);
+  // The start makes the temporary new; the later steps add to it.
+  if (mode != SchedulerMode::kStart) EnsureFileExists(ctx.fs, temp);
 
   if (mode == SchedulerMode::kStart) {
     if (ctx.interactive())

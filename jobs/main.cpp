@@ -12,9 +12,11 @@
 #include "jobs/jobs.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
+#include "platform/file_lock.h"
 #include "platform/process.h"
 #include "profiles/context.h"
 #include "profiles/home_dirs.h"
+#include "profiles/station_lock.h"
 #include "ui/console.h"
 #include "ui/cp437.h"
 #include "ui/headless.h"
@@ -36,14 +38,30 @@ const char* const kUsage =
     "\n"
     "Lists every station's uploads and queued jobs with what the next pass\n"
     "(hauler C) will do with each, and the catalogue, do-file and message\n"
-    "state; or removes job N of CALL's queue. Reads KXDIR, REMDIR, HAULERDIR\n"
-    "and HAULER_DRIVE_<X> as hauler does. See hauler-jobs(1).\n";
+    "state; or removes job N of CALL's queue. Reads KXDIR, REMDIR, HAULERDIR,\n"
+    "HAULER_DRIVE_<X> and HAULER_LOCK_WAIT as hauler does; exit 75 when\n"
+    "another program held the station's lock too long. See hauler-jobs(1).\n";
 
 bool ColourWanted() {
   if (std::getenv("NO_COLOR")) return false;
   const char* term = std::getenv("TERM");
   if (term && std::string(term) == "dumb") return false;
   return isatty(STDOUT_FILENO);
+}
+
+// Text of the station layer for the terminal: each line in UTF-8, its
+// line end kept (CP437 has a glyph for the LF byte too).
+std::string LinesToUtf8(std::string_view text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    out += Cp437ToUtf8(text.substr(start, end - start));
+    if (end < text.size()) out += '\n';
+    start = end + 1;
+  }
+  return out;
 }
 
 }  // namespace
@@ -97,6 +115,9 @@ int main(int argc, char** argv) {
   Context ctx(con, fs, clock, proc);
   ctx.runMode = RunMode::kCheck;
   ctx.startDir = fs.CurrentDir();
+  ctx.sayWaiting = [](const std::string& text) {
+    std::cerr << "hauler-jobs: " << text << std::endl;
+  };
 
   try {
     // The three directories as hauler reads them.
@@ -106,11 +127,15 @@ int main(int argc, char** argv) {
       return kExitEnvironment;
     }
     ctx.home = home.dirs;
+    if (const std::string e = ReadLockWait(ctx); !e.empty()) {
+      std::cerr << "hauler-jobs: " << e << "\n";
+      return kExitEnvironment;
+    }
     if (remove) {
       const jobs::Outcome o =
           jobs::RemoveJob(ctx, words[1], words[2], withDoFile);
-      std::cout << Cp437ToUtf8(o.out);
-      if (!o.error.empty()) std::cerr << Cp437ToUtf8(o.error) << "\n";
+      std::cout << LinesToUtf8(o.out);
+      if (!o.error.empty()) std::cerr << LinesToUtf8(o.error) << "\n";
       return o.code == 0 ? 0 : kExitNotFound;
     }
     const std::vector<std::string> calls(
@@ -124,6 +149,9 @@ int main(int argc, char** argv) {
     std::cout << (json ? jobs::FormatJson(ctx, stations)
                        : jobs::FormatPlain(ctx, stations, ColourWanted()));
     return 0;
+  } catch (const LockTimeout& e) {
+    std::cerr << "hauler-jobs: " << e.what() << "\n";
+    return kExitLockTimeout;
   } catch (const IoError& e) {
     std::cerr << "hauler-jobs: " << e.what() << " (" << e.path() << ")\n";
     return kExitFile;

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
+#include "platform/file_lock.h"
 #include "platform/process.h"
 #include "profiles/station_profile.h"
 #include "ui/console.h"
@@ -75,6 +78,14 @@ struct Context {
   DoFile doFile;
   bool newFiles = false;   // set by CheckNewEntries
   DirEntry currentUpload;  // the upload walk's current search record
+
+  // The locks that keep programs apart (profiles/station_lock.h): how
+  // long a program waits for one (HAULER_LOCK_WAIT), the lock files this
+  // run holds (upper-cased), and where an unattended run says, once, that
+  // it waits (the menu says so on its status line).
+  int lockWaitSeconds = kDefaultLockWaitSeconds;
+  std::set<std::string> locksHeld;
+  std::function<void(const std::string&)> sayWaiting;
 };
 
 // Ends the run through the orderly exit: start directory back, cursor

@@ -17,6 +17,8 @@
 //   CALL new directory <dir>                  a new remote directory was seen
 //   CALL message filed <file>                 a system message was filed
 //   CALL queue-pop removed <record>           queue-pop took its record
+//   waiting up to <n> s for <lock>, held by another program
+//                                             the run waits for a lock
 // A station's uploads are logged when there are any. A deferred job's
 // reason: "byte limit reached" or "no download block for GP"; a removed
 // job's: "larger than the byte limit", "invalid name", "invalid size",

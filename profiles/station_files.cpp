@@ -21,10 +21,12 @@ StationFiles::StationFiles(const HomeDirs& home, std::string_view call) {
   messageList = h + ".LST";
   messageIntent = h + ".MS!";
   messageIntentTemp = h + ".M!$";
+  lock = h + ".LCK";
   doFile = k + ".KXD";
   doFileTemp = k + ".KD$";
   scheduler = home.kxDir + "AT.KX";
   schedulerTemp = home.kxDir + "AT.$$$";
+  schedulerLock = home.kxDir + "AT.KXL";
 }
 
 std::vector<std::string> StationFiles::Temporaries() const {
@@ -38,7 +40,12 @@ std::vector<std::string> StationFiles::Names() const {
                                   dayFile, marker,   messageList, messageIntent,
                                   doFile,  scheduler};
   for (auto& t : Temporaries()) all.push_back(t);
+  for (auto& l : Locks()) all.push_back(l);
   return all;
+}
+
+std::vector<std::string> StationFiles::Locks() const {
+  return {lock, schedulerLock};
 }
 
 std::string MessageTempOf(std::string_view base) {

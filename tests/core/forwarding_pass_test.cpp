@@ -11,15 +11,18 @@
 #include "station/profile_lines.h"
 #include "support/fixture.h"
 #include "support/lines.h"
+#include "support/screen_log.h"
 
 namespace hauler {
 namespace {
 
+using testing::CellColumn;
 using testing::CheckBlock;
 using testing::kEndBlock;
 using testing::kSeparator;
 using testing::LayoutA;
 using testing::LayoutB;
+using testing::ScreenShots;
 using testing::Settings;
 using testing::StationBlock;
 using testing::TempTree;
@@ -40,23 +43,17 @@ std::set<std::string> Files(const TempTree& t) {
   return out;
 }
 
-// Snapshots of a screen log, each 25 rows.
-std::vector<std::string> Snapshots(const std::string& log) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t at; (at = log.find("\n\n", start)) != std::string::npos;
-       start = at + 2)
-    out.push_back(log.substr(start, at + 1 - start));
-  return out;
-}
-
 struct ForwardingPassTest : ::testing::Test {
   ForwardingPassTest() {
     w.con.windows.sound = false;  // as the start-up leaves it
     w.con.SetScreenLog(logDir.host("screen.log"));
   }
+  // Each snapshot of the screen log as one text of 25 rows.
   std::vector<std::string> Screens() {
-    return Snapshots(logDir.read("screen.log"));
+    std::vector<std::string> out;
+    for (const Lines& rows : ScreenShots(logDir.read("screen.log")))
+      out.push_back(Joined(rows, "\n"));
+    return out;
   }
   void RunUnattended() {
     w.unattended();
@@ -158,7 +155,12 @@ TEST_F(ForwardingPassTest, ThreeStationsWriteExactlyTheExpectedFiles) {
   expected.erase("KX/PI1QZB.KXD");
   expected.insert(
       {"KX/PD2GP.KXD", "KX/PI8KX.KXD", "HAULER/PI8KX.DAY", "HAULER/PI8KX.GO!"});
+  // The lock files, empty, made once and left for the next program.
+  expected.insert({"KX/AT.KXL", "HAULER/PD2GP.LCK", "HAULER/PI1QZB.LCK",
+                   "HAULER/PI8KX.LCK"});
   EXPECT_EQ(Files(w.tree), expected);
+  for (const char* lock : {"KX/AT.KXL", "HAULER/PI8KX.LCK"})
+    EXPECT_EQ(w.tree.read(lock), "") << lock;
 
   // The uploads are left for the terminal to send and delete.
   EXPECT_TRUE(w.tree.exists("UPLOAD/PD2GP/A.TXT"));
@@ -223,6 +225,50 @@ TEST_F(ForwardingPassTest, InteractivePassReturnsAndShowsTheTotals) {
   // The screen itself ends on the menu bar of level 4.
   EXPECT_NE(w.con.screen.RowText(1).find("GEGEVENS"), std::string::npos);
   EXPECT_EQ(w.backend().delayed, 4000);
+}
+
+TEST(ForwardingPassScreen, TotalsLineAtColumnTwoRowFifteenOfTheRightPane) {
+  // The right pane's text area is 31..76, 7..22: its row 15 is screen
+  // row 21, its column 2 screen column 32.
+  for (bool interactive : {false, true}) {
+    TestWorld w;
+    TempTree logDir;
+    w.con.windows.sound = false;
+    w.con.SetScreenLog(logDir.host("screen.log"));
+    w.tree.writeLines(
+        "HAULER/PD2GP.KXM",
+        LayoutA(Settings("GP", {{kSlotUploadDir, "C:\\UPLOAD\\PD2GP"},
+                                {kSlotDownloadDir, "\\"}}),
+                {"\\PUB\\"}));
+    w.tree.write("UPLOAD/PD2GP/A.TXT", std::string(600, 'a'));
+    if (interactive) {
+      w.interactive();
+      ForwardingPass(w.ctx);
+    } else {
+      w.unattended();
+      EXPECT_THROW(ForwardingPass(w.ctx), ExitRequest);
+    }
+    // The first snapshot that shows the line, row by row.
+    const std::string text = "Totaal 1 Acties.";
+    const std::vector<Lines> shots = ScreenShots(logDir.read("screen.log"));
+    const auto shot =
+        std::find_if(shots.begin(), shots.end(), [&](const Lines& rows) {
+          return std::any_of(rows.begin(), rows.end(), [&](const auto& r) {
+            return r.find(text) != std::string::npos;
+          });
+        });
+    ASSERT_NE(shot, shots.end()) << interactive;
+    int row = 0, col = 0;
+    for (int r = 0; r < 25; ++r) {
+      const std::string& rowText = (*shot)[std::size_t(r)];
+      const std::size_t at = rowText.find(text);
+      if (at == std::string::npos) continue;
+      row = r + 1;
+      col = CellColumn(rowText, at);
+    }
+    EXPECT_EQ(row, 21) << interactive;
+    EXPECT_EQ(col, 32) << interactive;
+  }
 }
 
 TEST_F(ForwardingPassTest, UploadLimitTable) {
