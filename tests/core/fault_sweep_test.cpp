@@ -282,7 +282,9 @@ Lines WithoutEarlyListings(const Lines& want, const Lines& got) {
 // for file: the same queues, DirLists, profiles, do-files and the same
 // system messages under the same numbers. The one difference allowed is
 // the early listing above; a duplicate record and a repeated message are
-// counted and fail the sweep.
+// counted and fail the sweep. (What may repeat on the link, a transfer
+// whose confirmation was lost, is the terminal's: the pass writes no
+// transfer, and kxsim's dropped-link test covers it.)
 void CheckConverged(const Snap& s0, const Snap& su, const Snap& s2,
                     const std::string& what, Tally& tally) {
   bool duplicate = false, repeat = false, early = false;
