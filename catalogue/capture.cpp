@@ -276,17 +276,25 @@ void ProcessCapture(Context& ctx) {
 
   // Everything the capture found goes out at the end, the save file last:
   // an interrupted capture is done again from the start and loses
-  // nothing. The new directories first (profile copy, their messages,
-  // the profile), then the new-files message, then the new entries of the
-  // DirList, and only then the save file goes.
+  // nothing. The profile copy with the new directories first, then the
+  // messages (the new directories', the new files'), then the profile,
+  // then the new entries of the DirList; the batch's record, written
+  // before the first message, keeps a capture done again from filing one
+  // twice, and goes once the profile and the DirList hold what the
+  // messages tell. Only then the save file goes.
   const std::string addressee = MessageAddressee(ctx);
-  CheckNewDirectories(ctx, p.sysop, ctx.home.haulerDir, ctx.home.remDir,
-                      cap.directories, addressee, p.call);
+  MessageBatch batch(ctx, StationFiles(ctx.home, p.call));
+  ProfileCopy profile =
+      AddNewDirectories(ctx, p.sysop, ctx.home.haulerDir, ctx.home.remDir,
+                        cap.directories, addressee, p.call, batch);
   const std::string notice = "Er zijn " + IntToText(cap.newCount) +
                              " nieuwe File(s) bij " + station + ".";
-  if (cap.newCount != 0)
-    SendSystemMessage(ctx, notice, ctx.home.remDir + addressee);
+  if (cap.newCount != 0) batch.Add(notice, ctx.home.remDir + addressee);
+  batch.Reserve();
+  batch.FileAll();
+  profile.Take();
   list.Close();
+  batch.Settle();
 
   if (interactive) StatusLine(con, "Wissen Save File..");
   con.Delay(1000);

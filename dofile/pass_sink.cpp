@@ -101,10 +101,25 @@ std::optional<std::vector<std::string>> PassSink::QueueLines(
   return QueueFileLines(ctx, f);
 }
 
+void PassSink::Messages(Context& ctx, const StationFiles& f,
+                        const std::vector<ItemVerdict>& verdicts) {
+  messages_.emplace(ctx, f);
+  nextMessage_ = 0;
+  const std::string base = ctx.home.remDir + MessageAddressee(ctx);
+  for (const ItemVerdict& v : verdicts)
+    if (!v.message.empty()) messages_->Add(v.message, base);
+  messages_->Reserve();
+}
+
 void PassSink::Job(Context& ctx, const std::string& line,
                    const ItemVerdict& v) {
-  if (!v.message.empty())
-    SendSystemMessage(ctx, v.message, ctx.home.remDir + MessageAddressee(ctx));
+  if (!v.message.empty()) {
+    if (messages_)
+      messages_->File(nextMessage_++);
+    else
+      SendSystemMessage(ctx, v.message,
+                        ctx.home.remDir + MessageAddressee(ctx));
+  }
   if (const std::string text = JobLogText(line, v); !text.empty())
     LogStationEvent(ctx, text);
   ctx.doFile.Lines(v.block);
@@ -117,6 +132,10 @@ void PassSink::Queue(Context& ctx, const StationFiles& f,
 
 void PassSink::ListConverted(Context& ctx, const StationFiles& f) {
   ctx.fs.Delete(f.messageList);
+}
+
+void PassSink::Converted(Context&, const StationFiles&) {
+  if (messages_) messages_->Settle();
 }
 
 bool PassSink::CatalogueRequested(Context& ctx, const StationFiles& f) {
