@@ -58,6 +58,7 @@ struct DirEntry {
 };
 
 class TextWriter;
+class PieceReader;
 
 // The file system as a DOS program sees it. Drives map to host directories;
 // a path is "X:\..." on a mapped drive or a host path beginning with "/".
@@ -145,6 +146,7 @@ class DosFs {
   void SetLookHook(LookHook hook) const { looks_->SetHook(std::move(hook)); }
 
  private:
+  friend class PieceReader;  // its opens and reads pass the look hook
   // The looks at the host and the index of directory names (shared by
   // copies of this object).
   std::shared_ptr<DirIndex> looks_ = std::make_shared<DirIndex>();
