@@ -7,10 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "dofile/plan.h"
 #include "platform/atomic_file.h"
 #include "profiles/pass_log.h"
-#include "profiles/profile.h"
+#include "profiles/profile_form.h"
 #include "profiles/station_files.h"
 #include "util/text.h"
 
@@ -35,7 +34,6 @@ std::string NextFreeNumberedName(const DosFs& fs, std::string_view base) {
 
 void SendSystemMessage(Context& ctx, std::string_view text,
                        std::string_view base) {
-  if (ctx.plan) return PlanMessage(ctx, text);  // a prediction files nothing
   std::string body;
   body.reserve(kMessageHeader.size() + 4 + text.size());
   body += kMessageHeader;
@@ -97,9 +95,7 @@ bool SectionHas(const Section& s, std::string_view text) {
 
 // What the loader would keep as a line beginning with "!".
 bool LoaderSeesDirective(std::string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && line[i] == ' ') ++i;
-  return i < line.size() && line[i] == '!';
+  return ProfileLineText(line).starts_with('!');
 }
 
 // Remove a temporary copy left by a step that failed; the failure itself
@@ -196,8 +192,10 @@ void CheckNewDirectories(Context& ctx, bool sysop, std::string_view profileDir,
   if (messages.empty()) return;
 
   const std::string& copyPath = files.profileTemp;
+  // Made first: what stands at the name when that fails is not ours to
+  // remove.
+  TextWriter w = ctx.fs.Create(copyPath);
   try {
-    TextWriter w = ctx.fs.Create(copyPath);
     std::size_t next = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (next < sections.size() && sections[next].closing == i) {
@@ -213,6 +211,7 @@ void CheckNewDirectories(Context& ctx, bool sysop, std::string_view profileDir,
       SendSystemMessage(ctx, text,
                         std::string(messageDir) + std::string(addressee));
   } catch (...) {
+    w = TextWriter();  // closed before its file goes
     RemoveQuietly(ctx.fs, copyPath);
     throw;
   }

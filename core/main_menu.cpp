@@ -13,6 +13,7 @@
 #include "dofile/efc_queue.h"
 #include "profiles/profile.h"
 #include "profiles/station_files.h"
+#include "profiles/station_lock.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/windows.h"
@@ -37,11 +38,14 @@ std::string AskUntilNotEmpty(Context& ctx, int x, int y, int maxlen,
   return text;
 }
 
-// The common end of the dialogs.
-void AppendRecord(Context& ctx, const std::string& queueFile,
+// The common end of the dialogs: the record goes in under the station's
+// lock, so that a pass or queue-pop that rewrites the queue meanwhile
+// keeps it.
+void AppendRecord(Context& ctx, const FoundStation& station,
                   const std::string& record) {
   StatusLine(ctx.con, "Wegschrijven Gegevens..");
-  AppendQueueRecord(ctx.fs, queueFile, record);
+  const HeldLock lock = LockStation(ctx, station.baseName);
+  AppendQueueRecord(ctx.fs, station.queueFile, record);
 }
 
 // Ordinary files of a directory matching a pattern, in directory order.
@@ -161,7 +165,7 @@ void QueueCommandDialog(Context& ctx) {
              "waarin?");
   const std::string saveFile =
       AskUntilNotEmpty(ctx, 2, 12, 55, "Save in file: ");
-  AppendRecord(ctx, station->queueFile, CommandRecord(command, saveFile));
+  AppendRecord(ctx, *station, CommandRecord(command, saveFile));
   MenuScreen(ctx.con, kBarTransfer);
 }
 
@@ -182,10 +186,11 @@ void QueueDownloadDialog(Context& ctx) {
     ctx.profile.autoSelect = false;
     SelectRemoteFiles(ctx, true);
   } else if (ctx.profile.programType == ProgramType::KX) {
-    AppendRecord(ctx, station->queueFile, DownloadRecord(path, "0"));
+    AppendRecord(ctx, *station, DownloadRecord(path, "0"));
   } else {
     // A mailbox fetches no files by path: the queue is only made sure of.
     StatusLine(ctx.con, "Wegschrijven Gegevens..");
+    const HeldLock lock = LockStation(ctx, station->baseName);
     EnsureFileExists(ctx.fs, station->queueFile);
     ctx.fs.Append(station->queueFile).Close();
   }
@@ -235,7 +240,7 @@ void QueueFileDialog(Context& ctx) {
 
   // The record builder normalises the directory (a lone "\" becomes
   // empty) and upper-cases the answer.
-  AppendRecord(ctx, station->queueFile, SendRecord(local, remoteDir, answer));
+  AppendRecord(ctx, *station, SendRecord(local, remoteDir, answer));
   MenuScreen(con, kBarTransfer);
 }
 

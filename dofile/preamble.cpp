@@ -2,7 +2,6 @@
 // The do-file's preamble block and the queue-pop line.
 #include "dofile/dofile.h"
 #include "profiles/station_files.h"
-#include "util/crc32.h"
 #include "util/text.h"
 
 namespace hauler {
@@ -42,8 +41,7 @@ void WritePreamble(Context& ctx) {
 }
 
 std::string QueuePopLine(const Context& ctx, std::string_view record) {
-  return "!!D" + ctx.proc.ownPath + " EFC " + ctx.profile.call + " " +
-         Crc32Text(record);
+  return QueuePopText(ctx.proc.ownPath, ctx.profile.call, record);
 }
 
 }  // namespace hauler

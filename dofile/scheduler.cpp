@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dofile/dofile.h"
+#include "profiles/pass_shared.h"
 #include "profiles/station_files.h"
 #include "ui/windows.h"
 #include "util/text.h"
@@ -55,7 +56,8 @@ void UpdateSchedulerFile(Context& ctx, SchedulerMode mode) {
   const std::string& at = files.scheduler;
   const std::string& temp = files.schedulerTemp;
   EnsureFileExists(ctx.fs, at);
-  EnsureFileExists(ctx.fs, temp);
+  // The start makes the temporary new; the later steps add to it.
+  if (mode != SchedulerMode::kStart) EnsureFileExists(ctx.fs, temp);
 
   if (mode == SchedulerMode::kStart) {
     if (ctx.interactive())
@@ -80,7 +82,8 @@ void UpdateSchedulerFile(Context& ctx, SchedulerMode mode) {
     w.Close();
   } else if (mode == SchedulerMode::kAddStation) {
     const StationProfile& p = ctx.profile;
-    if (p.fwdInterval <= 0) return;
+    const std::vector<int> hours = ForwardingHours(p.fwdInterval);
+    if (hours.empty()) return;
     if (ctx.interactive())
       StatusLine(ctx.con, "AT.KX ==> Updaten met Tijdgegevens");
     TextWriter w = ctx.fs.Append(temp);
@@ -88,7 +91,7 @@ void UpdateSchedulerFile(Context& ctx, SchedulerMode mode) {
     w.WriteLine(kMark + "De Volgende Regels starten de forwarding naar " +
                 p.call);
     w.WriteLine(kMark);
-    for (int h = 1; h <= 23; h += p.fwdInterval)
+    for (int h : hours)
       w.WriteLine(TwoDigitText(static_cast<unsigned>(h)) + ":00:" + p.call +
                   ".KXD");
     w.Close();

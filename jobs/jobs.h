@@ -73,11 +73,6 @@ ItemView ViewOf(const StationState& st, const PlanItem& item);
 // A size in human units: "999 B", "1.5 KB", "12.0 MB".
 std::string HumanSize(std::int64_t bytes);
 
-// The tag a queue-pop line of the call names: nullopt when the line is no
-// queue-pop line of that call, empty when it names no record.
-std::optional<std::string> QueuePopTag(std::string_view line,
-                                       std::string_view call);
-
 struct Outcome {
   int code = 0;       // exit code
   std::string out;    // for stdout

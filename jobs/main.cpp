@@ -12,12 +12,14 @@
 #include "jobs/jobs.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
+#include "platform/file_lock.h"
 #include "platform/process.h"
 #include "profiles/context.h"
+#include "profiles/home_dirs.h"
+#include "profiles/station_lock.h"
 #include "ui/console.h"
 #include "ui/cp437.h"
 #include "ui/headless.h"
-#include "util/text.h"
 #include "util/version.h"
 
 namespace {
@@ -36,8 +38,9 @@ const char* const kUsage =
     "\n"
     "Lists every station's uploads and queued jobs with what the next pass\n"
     "(hauler C) will do with each, and the catalogue, do-file and message\n"
-    "state; or removes job N of CALL's queue. Reads KXDIR, REMDIR, HAULERDIR\n"
-    "and HAULER_DRIVE_<X> as hauler does. See hauler-jobs(1).\n";
+    "state; or removes job N of CALL's queue. Reads KXDIR, REMDIR, HAULERDIR,\n"
+    "HAULER_DRIVE_<X> and HAULER_LOCK_WAIT as hauler does; exit 75 when\n"
+    "another program held the station's lock too long. See hauler-jobs(1).\n";
 
 bool ColourWanted() {
   if (std::getenv("NO_COLOR")) return false;
@@ -46,24 +49,19 @@ bool ColourWanted() {
   return isatty(STDOUT_FILENO);
 }
 
-// The three directories as hauler reads them; an empty text on success,
-// else what is wrong.
-std::string ReadHomeDirs(Context& ctx) {
-  const std::string kx = ctx.proc.GetEnv("KXDIR");
-  const std::string rem = ctx.proc.GetEnv("REMDIR");
-  if (kx.empty()) return "KXDIR is not set";
-  if (rem.empty()) return "REMDIR is not set";
-  ctx.home.kxDir = NormaliseDir(UpperText(kx));
-  ctx.home.remDir = NormaliseDir(UpperText(rem));
-  const std::string h = ctx.proc.GetEnv("HAULERDIR");
-  ctx.home.haulerDir = h.empty() ? ctx.home.kxDir : NormaliseDir(UpperText(h));
-  if (!DirExists(ctx.fs, ctx.home.kxDir))
-    return "KXDIR " + ctx.home.kxDir + " does not exist";
-  if (!DirExists(ctx.fs, ctx.home.remDir))
-    return "REMDIR " + ctx.home.remDir + " does not exist";
-  if (!DirExists(ctx.fs, ctx.home.haulerDir))
-    return "HAULERDIR " + ctx.home.haulerDir + " does not exist";
-  return {};
+// Text of the station layer for the terminal: each line in UTF-8, its
+// line end kept (CP437 has a glyph for the LF byte too).
+std::string LinesToUtf8(std::string_view text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    out += Cp437ToUtf8(text.substr(start, end - start));
+    if (end < text.size()) out += '\n';
+    start = end + 1;
+  }
+  return out;
 }
 
 }  // namespace
@@ -117,17 +115,27 @@ int main(int argc, char** argv) {
   Context ctx(con, fs, clock, proc);
   ctx.runMode = RunMode::kCheck;
   ctx.startDir = fs.CurrentDir();
+  ctx.sayWaiting = [](const std::string& text) {
+    std::cerr << "hauler-jobs: " << text << std::endl;
+  };
 
   try {
-    if (const std::string e = ReadHomeDirs(ctx); !e.empty()) {
+    // The three directories as hauler reads them.
+    const HomeDirsReading home = ReadHomeDirsOf(ctx.proc, ctx.fs);
+    if (!home.ok()) {
+      std::cerr << "hauler-jobs: " << HomeDirsFaultText(ctx.fs, home) << "\n";
+      return kExitEnvironment;
+    }
+    ctx.home = home.dirs;
+    if (const std::string e = ReadLockWait(ctx); !e.empty()) {
       std::cerr << "hauler-jobs: " << e << "\n";
       return kExitEnvironment;
     }
     if (remove) {
       const jobs::Outcome o =
           jobs::RemoveJob(ctx, words[1], words[2], withDoFile);
-      std::cout << Cp437ToUtf8(o.out);
-      if (!o.error.empty()) std::cerr << Cp437ToUtf8(o.error) << "\n";
+      std::cout << LinesToUtf8(o.out);
+      if (!o.error.empty()) std::cerr << LinesToUtf8(o.error) << "\n";
       return o.code == 0 ? 0 : kExitNotFound;
     }
     const std::vector<std::string> calls(
@@ -141,6 +149,9 @@ int main(int argc, char** argv) {
     std::cout << (json ? jobs::FormatJson(ctx, stations)
                        : jobs::FormatPlain(ctx, stations, ColourWanted()));
     return 0;
+  } catch (const LockTimeout& e) {
+    std::cerr << "hauler-jobs: " << e.what() << "\n";
+    return kExitLockTimeout;
   } catch (const IoError& e) {
     std::cerr << "hauler-jobs: " << e.what() << " (" << e.path() << ")\n";
     return kExitFile;

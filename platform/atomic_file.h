@@ -55,6 +55,11 @@ class AtomicFile {
 bool RenameNoReplace(const DosFs& fs, std::string_view from,
                      std::string_view to);
 
+// Remove a temporary left at path by a run that ended before its rename:
+// only a regular file, never through a link. For a holder of the lock that
+// every writer of that temporary holds. Deleting passes the fault point.
+void RemoveLeftover(const DosFs& fs, std::string_view path);
+
 // Make a finished rename or delete in path's directory durable.
 void SyncDirectoryOf(const DosFs& fs, std::string_view path);
 

@@ -213,7 +213,9 @@ std::map<char, std::string> DosFs::DrivesFromEnvironment() {
 namespace {
 
 // The drive whose root holds host (the deepest root when roots nest), with
-// the components below it. 0 when host lies on no mapped drive.
+// the components below it. 0 when host lies on no mapped drive. A drive
+// mapped to the host's root "/" holds every path no deeper root holds, as
+// an emulator that mounts "/" shows it.
 char DriveOf(const std::map<char, std::string>& drives, const std::string& host,
              std::vector<std::string>& comps) {
   char found = 0;
@@ -221,7 +223,7 @@ char DriveOf(const std::map<char, std::string>& drives, const std::string& host,
   for (const auto& [letter, root] : drives) {
     for (const std::string& r : {root, RealPathOf(root)}) {
       std::vector<std::string> c;
-      if (r == "/" || !Below(host, r, c)) continue;
+      if (!Below(host, r, c)) continue;
       std::size_t d = SplitComponents(r).size();
       if (!found || d > depth) {
         found = letter;

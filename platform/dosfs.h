@@ -60,6 +60,11 @@ struct DirEntry {
 class TextWriter;
 class PieceReader;
 
+// Whether an append follows a symbolic link at the name: HAULER's own
+// files are never written through one; a log named by the operator may be
+// one.
+enum class Links { kRefuse, kFollow };
+
 // The file system as a DOS program sees it. Drives map to host directories;
 // a path is "X:\..." on a mapped drive or a host path beginning with "/".
 // Both "\" and "/" separate components.
@@ -117,9 +122,19 @@ class DosFs {
   // The whole file as bytes (help file). nullopt when it does not exist.
   std::optional<std::string> ReadBytes(std::string_view path) const;
 
-  // Create (truncate) or append; failures throw IoError.
+  // Create a temporary new: a file left at its name is removed first (a
+  // symbolic link there is refused, never followed), and the file is
+  // created exclusively. Failures throw IoError.
   TextWriter Create(std::string_view path) const;
-  TextWriter Append(std::string_view path) const;
+  // Open for appending (created when missing): each flush of the writer is
+  // one write at the end of the file as it is then; new text overwrites a
+  // Ctrl-Z in the last 128 bytes, and a last line without its line end is
+  // ended first. The writer holds the file's own lock (flock) until it is
+  // closed, so that appends of other programs wait and never see one half
+  // done; past a few seconds that is an IoError. A caller that reads the
+  // file to rewrite it holds a lock of platform/file_lock.h as well.
+  // Failures throw IoError.
+  TextWriter Append(std::string_view path, Links links = Links::kRefuse) const;
 
   // Delete a file; failure (missing, directory, ...) throws IoError.
   virtual void Delete(std::string_view path) const;

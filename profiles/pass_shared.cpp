@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The transfer panes and their log line, the message addressee, the
-// catalogue due test with the day file <CALL>.DAY, and the byte limit.
+// catalogue due test with the day file <CALL>.DAY, the forwarding hours
+// and the byte limit.
 #include "profiles/pass_shared.h"
 
 #include "profiles/station_files.h"
@@ -77,27 +78,49 @@ bool CatalogDueOn(const StationProfile& p, std::string_view line, Date today) {
   return due;
 }
 
-bool CatalogDue(Context& ctx) {
+CatalogueDecision DecideCatalogue(const Context& ctx) {
   const StationProfile& p = ctx.profile;
-  if (p.catalogDays <= 0 || p.programType == ProgramType::GP) return false;
-
-  const Date today = ctx.clock.Today();
   const StationFiles files(ctx.home, p.call);
-  const std::string& path = files.dayFile;
-  EnsureFileExists(ctx.fs, path);
-  const auto lines = ctx.fs.ReadLines(path, 9);
-  const std::string line = lines.empty() ? std::string() : lines.front();
-  const bool due = CatalogDueOn(p, line, today);
+  CatalogueDecision d;
+  d.markerStands = ctx.fs.FileExists(files.marker);
+  d.used = p.catalogDays > 0 && p.programType != ProgramType::GP;
+  if (!d.used) return d;
+  // A day file that does not exist yet reads as one that is empty.
+  std::string line;
+  if (ctx.fs.FileExists(files.dayFile)) {
+    const auto lines = ctx.fs.ReadLines(files.dayFile, 9);
+    if (!lines.empty()) line = lines.front();
+  }
+  const Date today = ctx.clock.Today();
+  d.due = CatalogDueOn(p, line, today);
+  d.dayLine = d.due ? TwoDigitText(static_cast<unsigned>(today.day)) +
+                          TwoDigitText(static_cast<unsigned>(today.month)) +
+                          "\xFF"
+                    : line;
+  return d;
+}
 
-  const std::string stored =
-      due ? TwoDigitText(static_cast<unsigned>(today.day)) +
-                TwoDigitText(static_cast<unsigned>(today.month)) + "\xFF"
-          : line;
+void ApplyCatalogue(Context& ctx, const CatalogueDecision& d) {
+  if (!d.used) return;
+  const StationFiles files(ctx.home, ctx.profile.call);
+  EnsureFileExists(ctx.fs, files.dayFile);
   // The marker first: a run that ends between the two finds the request
   // still due, or still marked.
-  if (due) EnsureFileExists(ctx.fs, files.marker);
-  ReplaceFile(ctx.fs, path, files.dayFileTemp, {stored});
-  return due;
+  if (d.due) EnsureFileExists(ctx.fs, files.marker);
+  ReplaceFile(ctx.fs, files.dayFile, files.dayFileTemp, {d.dayLine});
+}
+
+bool CatalogDue(Context& ctx) {
+  const CatalogueDecision d = DecideCatalogue(ctx);
+  ApplyCatalogue(ctx, d);
+  return d.due;
+}
+
+std::vector<int> ForwardingHours(int interval) {
+  std::vector<int> hours;
+  if (interval <= 0) return hours;
+  for (int h = 1; h <= 23; h += interval) hours.push_back(h);
+  return hours;
 }
 
 bool WithinByteLimit(std::int64_t limit, std::int64_t total, bool mayReach) {

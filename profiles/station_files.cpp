@@ -19,10 +19,12 @@ StationFiles::StationFiles(const HomeDirs& home, std::string_view call) {
   dayFileTemp = h + ".DA$";
   marker = h + ".GO!";
   messageList = h + ".LST";
+  lock = h + ".LCK";
   doFile = k + ".KXD";
   doFileTemp = k + ".KD$";
   scheduler = home.kxDir + "AT.KX";
   schedulerTemp = home.kxDir + "AT.$$$";
+  schedulerLock = home.kxDir + "AT.KXL";
 }
 
 std::vector<std::string> StationFiles::Temporaries() const {
@@ -35,7 +37,12 @@ std::vector<std::string> StationFiles::Names() const {
                                   saveFile,    dayFile, marker,
                                   messageList, doFile,  scheduler};
   for (auto& t : Temporaries()) all.push_back(t);
+  for (auto& l : Locks()) all.push_back(l);
   return all;
+}
+
+std::vector<std::string> StationFiles::Locks() const {
+  return {lock, schedulerLock};
 }
 
 std::string MessageTempOf(std::string_view base) {

@@ -11,6 +11,7 @@
 #include "platform/dosfs.h"
 #include "standin/net.h"
 #include "standin/schedule.h"
+#include "standin/text.h"
 #include "util/text.h"
 #include "util/version.h"
 
@@ -22,12 +23,14 @@ const char kUsageText[] =
     "       kxsim [OPTIONS] day [--from HH:MM] [--until HH:MM]\n"
     "       kxsim [OPTIONS] serve --listen 127.0.0.1:PORT [--idle SECONDS]\n"
     "options: --world DIR (or KXSIM_WORLD), --date YYYY-MM-DD,\n"
-    "         --time HH:MM (do), --connect 127.0.0.1:PORT,\n"
-    "         --timeout SECONDS (default 10)\n"
+    "         --time HH:MM (do), --real-clock, --connect 127.0.0.1:PORT,\n"
+    "         --timeout SECONDS (default 10), --session SECONDS (default 600)\n"
     "environment: KXDIR, REMDIR, HAULERDIR, HAULER_DRIVE_<X> as for hauler\n";
 
+using kxsim::Visible;
+
 int Usage(const std::string& why) {
-  std::cerr << "kxsim: " << why << "\n" << kUsageText;
+  std::cerr << "kxsim: " << Visible(why) << "\n" << kUsageText;
   return kxsim::kUsage;
 }
 
@@ -41,11 +44,22 @@ bool ParseMinute(const std::string& t, int& minute) {
   return true;
 }
 
+bool ValidMinute(const std::string& t) {
+  int m = 0;
+  return ParseMinute(t, m);
+}
+
+// A day of the calendar, YYYY-MM-DD.
 bool ValidDate(const std::string& d) {
   if (d.size() != 10 || d[4] != '-' || d[7] != '-') return false;
   for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
     if (d[i] < '0' || d[i] > '9') return false;
-  return true;
+  int y = std::stoi(d.substr(0, 4)), m = std::stoi(d.substr(5, 2)),
+      day = std::stoi(d.substr(8, 2));
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (y < 1980 || m < 1 || m > 12 || day < 1) return false;
+  return day <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
 std::string Today() {
@@ -57,115 +71,204 @@ std::string Today() {
   return buf;
 }
 
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+struct Options {
+  std::string world, date, time, connect, listen, from, until;
+  int idle = 0, timeout = 10, session = 600;
+  bool realClock = false;
+  std::vector<std::string> words;  // the command and its arguments
+};
+
+// An option: a text (checked by valid when given), a number of seconds,
+// or a flag.
+struct OptionSpec {
+  const char* name;
+  const char* shape;  // how its value is written
+  std::string Options::*text = nullptr;
+  bool (*valid)(const std::string&) = nullptr;
+  const char* invalid = "";  // what a value that fails valid is not
+  int Options::*seconds = nullptr;
+  bool Options::*flag = nullptr;
+};
+
+const OptionSpec kOptions[] = {
+    {"--world", "DIR", &Options::world},
+    {"--date", "YYYY-MM-DD", &Options::date, ValidDate, "a date"},
+    {"--time", "HH:MM", &Options::time, ValidMinute, "a time of day"},
+    {"--from", "HH:MM", &Options::from, ValidMinute, "a time of day"},
+    {"--until", "HH:MM", &Options::until, ValidMinute, "a time of day"},
+    {"--connect", "127.0.0.1:PORT", &Options::connect, kxsim::IsLoopbackAddress,
+     "a loopback address"},
+    {"--listen", "127.0.0.1:PORT", &Options::listen, kxsim::IsLoopbackAddress,
+     "a loopback address"},
+    {"--idle", "SECONDS", nullptr, nullptr, "", &Options::idle},
+    {"--timeout", "SECONDS", nullptr, nullptr, "", &Options::timeout},
+    {"--session", "SECONDS", nullptr, nullptr, "", &Options::session},
+    {"--real-clock", "", nullptr, nullptr, "", nullptr, &Options::realClock},
+};
+
+constexpr int kMaxSeconds = 7 * 24 * 3600;
+
+// Reads the command line into o; returns an exit code when it ends there.
+std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "-h" || a == "--help") {
+      std::cout << kUsageText
+                << "see kxsim(1) and the README for the world and the lines\n";
+      return 0;
+    }
+    if (a == "--version") {
+      std::cout << "kxsim " << hauler::kVersion << "\n";
+      return 0;
+    }
+    if (!kxsim::StartsWith(a, "--")) {
+      o.words.push_back(a);
+      continue;
+    }
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& s : kOptions)
+      if (a == s.name) spec = &s;
+    if (!spec) return Usage("unknown option " + a);
+    if (spec->flag) {
+      o.*spec->flag = true;
+      continue;
+    }
+    std::string form = a + " " + spec->shape;
+    if (i + 1 >= argc) return Usage(a + " needs a value: " + form);
+    std::string v = argv[++i];
+    if (spec->seconds) {
+      std::optional<std::int32_t> n = hauler::ReadNumber(v, hauler::kDigits);
+      if (!n || *n < 1 || *n > kMaxSeconds)
+        return Usage(a + " " + v + " is not a number of seconds from 1 to " +
+                     std::to_string(kMaxSeconds));
+      o.*spec->seconds = *n;
+      continue;
+    }
+    if (spec->valid && !spec->valid(v))
+      return Usage(a + " " + v + " is not " + spec->invalid + ": " + form);
+    o.*spec->text = v;
+  }
+  return std::nullopt;
+}
+
+// What a command needs to run.
+struct Context {
+  const Options& o;
+  kxsim::Runner& r;
+};
+
+int RunDo(Context& c) {
+  const std::string& call = c.o.words[1];
+  if (!kxsim::IsStationName(call))
+    return Usage("not a station name (1 to 8 characters of a DOS name): " +
+                 call);
+  int minute = 12 * 60;
+  if (!c.o.time.empty()) ParseMinute(c.o.time, minute);
+  if (!c.o.date.empty() || !c.o.time.empty())
+    c.r.env.simTime = c.r.date + " " + hauler::TwoDigitText(minute / 60) + ":" +
+                      hauler::TwoDigitText(minute % 60) + ":00";
+  return kxsim::RunStation(c.r, call);
+}
+
+int RunAt(Context& c) {
+  int minute = 0;
+  if (!ParseMinute(c.o.words[1], minute))
+    return Usage("at " + c.o.words[1] + " is not a time of day: at HH:MM");
+  return kxsim::RunMinute(c.r, minute);
+}
+
+int RunDayCommand(Context& c) {
+  int after = -1, before = 24 * 60;
+  if (!c.o.from.empty()) ParseMinute(c.o.from, after);
+  if (!c.o.until.empty()) ParseMinute(c.o.until, before);
+  return kxsim::RunDay(c.r, after, before);
+}
+
+int RunServe(Context& c) {
+  if (c.o.listen.empty()) return Usage("serve needs --listen 127.0.0.1:PORT");
+  kxsim::ServeOptions so;
+  so.idleMs = c.o.idle * 1000;
+  so.times = c.r.times;
+  return kxsim::Serve(c.r.fs, c.r.world, c.r.env.haulerDir, c.o.listen, so,
+                      std::cout);
+}
+
+struct CommandSpec {
+  const char* name;
+  std::size_t args;
+  const char* shape;
+  bool servesWorld;  // needs the world even with --connect
+  int (*run)(Context&);
+};
+
+const CommandSpec kCommands[] = {
+    {"do", 1, "do CALL", false, RunDo},
+    {"at", 1, "at HH:MM", false, RunAt},
+    {"day", 0, "day", false, RunDayCommand},
+    {"serve", 0, "serve --listen 127.0.0.1:PORT", true, RunServe},
+};
+
+// Whether the command runs programs at a simulated time.
+bool UsesSimulatedTime(const std::string& cmd, const Options& o) {
+  if (cmd == "at" || cmd == "day") return true;
+  return cmd == "do" && (!o.date.empty() || !o.time.empty());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "--help") {
-    std::cout << kUsageText
-              << "see kxsim(1) and the README for the world and the lines\n";
-    return 0;
-  }
-  if (argc > 1 && std::string(argv[1]) == "--version") {
-    std::cout << "kxsim " << hauler::kVersion << "\n";
-    return 0;
-  }
-  std::vector<std::string> pos;
-  std::string world, date, time, connect, listen, from, until;
-  int idle = 0, timeout = 10;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](std::string& v) {
-      if (i + 1 >= argc) return false;
-      v = argv[++i];
-      return true;
-    };
-    std::string n;
-    if (a == "--world") {
-      if (!value(world)) return Usage("--world needs a folder");
-    } else if (a == "--date") {
-      if (!value(date) || !ValidDate(date)) return Usage("--date YYYY-MM-DD");
-    } else if (a == "--time") {
-      if (!value(time)) return Usage("--time HH:MM");
-    } else if (a == "--from") {
-      if (!value(from)) return Usage("--from HH:MM");
-    } else if (a == "--until") {
-      if (!value(until)) return Usage("--until HH:MM");
-    } else if (a == "--connect") {
-      if (!value(connect)) return Usage("--connect 127.0.0.1:PORT");
-    } else if (a == "--listen") {
-      if (!value(listen)) return Usage("--listen 127.0.0.1:PORT");
-    } else if (a == "--idle" || a == "--timeout") {
-      if (!value(n) || hauler::TextToNumber(n) <= 0)
-        return Usage(a + " needs a number of seconds");
-      (a == "--idle" ? idle : timeout) = hauler::TextToNumber(n);
-    } else if (a == "-h" || a == "--help") {
-      std::cout << kUsageText;
-      return 0;
-    } else if (a.rfind("--", 0) == 0) {
-      return Usage("unknown option " + a);
-    } else {
-      pos.push_back(a);
-    }
-  }
-  if (pos.empty()) return Usage("no command");
-  if (world.empty() && std::getenv("KXSIM_WORLD"))
-    world = std::getenv("KXSIM_WORLD");
-  auto env = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-  };
+  Options o;
+  if (std::optional<int> end = ParseOptions(argc, argv, o)) return *end;
+  if (o.words.empty()) return Usage("no command");
+  const CommandSpec* cmd = nullptr;
+  for (const CommandSpec& c : kCommands)
+    if (o.words[0] == c.name) cmd = &c;
+  if (!cmd) return Usage("unknown command " + o.words[0]);
+  if (o.words.size() != cmd->args + 1)
+    return Usage(std::string(cmd->name) + " takes " +
+                 (cmd->args ? "one argument" : "no argument") + ": " +
+                 cmd->shape);
+  if (UsesSimulatedTime(cmd->name, o) && !o.realClock &&
+      !kxsim::OnPath("faketime"))
+    return Usage(
+        "faketime not found: it runs the programs at the simulated time; "
+        "install the package faketime, or give --real-clock to run them on "
+        "the real clock");
+
   hauler::DosFs fs(hauler::DosFs::DrivesFromEnvironment());
   kxsim::TerminalEnv te;
-  if (env("KXDIR").empty() || env("REMDIR").empty())
+  if (Env("KXDIR").empty() || Env("REMDIR").empty())
     return Usage("KXDIR and REMDIR must be set");
-  te.kxDir = hauler::NormaliseDir(env("KXDIR"));
-  te.remDir = hauler::NormaliseDir(env("REMDIR"));
+  te.kxDir = hauler::NormaliseDir(Env("KXDIR"));
+  te.remDir = hauler::NormaliseDir(Env("REMDIR"));
   te.haulerDir = hauler::NormaliseDir(
-      env("HAULERDIR").empty() ? env("KXDIR") : env("HAULERDIR"));
-  const std::string& cmd = pos[0];
-  bool needWorld = connect.empty() || cmd == "serve";
-  if (needWorld && world.empty())
+      Env("HAULERDIR").empty() ? Env("KXDIR") : Env("HAULERDIR"));
+  te.realClock = o.realClock;
+  std::string world = o.world.empty() ? Env("KXSIM_WORLD") : o.world;
+  if ((o.connect.empty() || cmd->servesWorld) && world.empty())
     return Usage("no world: --world DIR or KXSIM_WORLD");
-  if (!world.empty() && world[0] != '/') {
-    const char* pwd = std::getenv("PWD");
-    if (pwd) world = std::string(pwd) + "/" + world;
-  }
+  if (!world.empty() && world[0] != '/' && !Env("PWD").empty())
+    world = Env("PWD") + "/" + world;
   if (!world.empty() && !hauler::DirExists(fs, world))
     return Usage("world folder not found: " + world);
-  std::string day = date.empty() ? Today() : date;
-  kxsim::Runner r{fs, te, world, connect, timeout, day, std::cout};
+
+  kxsim::Runner r{fs,        te, world,
+                  o.connect, {}, o.date.empty() ? Today() : o.date,
+                  std::cout};
+  r.times.frameMs = o.timeout * 1000;
+  r.times.sessionMs = o.session * 1000;
+  Context c{o, r};
   try {
-    if (cmd == "do" && pos.size() == 2) {
-      int minute = 12 * 60;
-      if (!time.empty() && !ParseMinute(time, minute))
-        return Usage("--time HH:MM");
-      if (!date.empty() || !time.empty())
-        r.env.simTime = day + " " + hauler::TwoDigitText(minute / 60) + ":" +
-                        hauler::TwoDigitText(minute % 60) + ":00";
-      return kxsim::RunStation(r, pos[1]);
-    }
-    if (cmd == "at" && pos.size() == 2) {
-      int minute = 0;
-      if (!ParseMinute(pos[1], minute)) return Usage("at HH:MM");
-      return kxsim::RunMinute(r, minute);
-    }
-    if (cmd == "day" && pos.size() == 1) {
-      int after = -1, before = 24 * 60;
-      if (!from.empty() && !ParseMinute(from, after))
-        return Usage("--from HH:MM");
-      if (!until.empty() && !ParseMinute(until, before))
-        return Usage("--until HH:MM");
-      return kxsim::RunDay(r, after, before);
-    }
-    if (cmd == "serve" && pos.size() == 1) {
-      if (listen.empty()) return Usage("serve needs --listen 127.0.0.1:PORT");
-      return kxsim::Serve(fs, world, te.haulerDir, listen, idle, timeout,
-                          std::cout);
-    }
+    return cmd->run(c);
   } catch (const hauler::IoError& e) {
     std::cout.flush();
-    std::cerr << "kxsim: " << e.what() << " (" << e.path() << ")\n";
+    std::cerr << "kxsim: " << Visible(e.what()) << " (" << Visible(e.path())
+              << ")\n";
     return kxsim::kNothingToRun;
   }
-  return Usage("unknown command line");
 }

@@ -3,40 +3,33 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <set>
+#include <system_error>
 
+#include "standin/text.h"
 #include "util/text.h"
 
 namespace kxsim {
 
 using hauler::DosFs;
-using hauler::StripSpaces;
 using hauler::UpperText;
 
 namespace {
 
 const std::string kSeparator(8, '\xcd');
-
-std::string TrimLeft(const std::string& s) {
-  std::size_t i = s.find_first_not_of(' ');
-  return i == std::string::npos ? std::string() : s.substr(i);
-}
-
-std::string Trim(const std::string& s) {
-  std::string t = TrimLeft(s);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
-  return t;
-}
+const std::string kTempName = "KXSIM$$.TMP";
 
 int MarkerColumn(const std::string& t, char c, int dflt) {
   std::size_t p = t.rfind(c);
   return p == std::string::npos ? dflt : static_cast<int>(p) + 1;
 }
 
-// The first word (upper-cased) and the rest after one blank.
-void SplitWord(const std::string& text, std::string& word, std::string& rest) {
-  std::size_t p = text.find(' ');
-  word = UpperText(text.substr(0, p));
-  rest = p == std::string::npos ? std::string() : Trim(text.substr(p + 1));
+// An answer that is only text.
+Answer Say(std::string text) {
+  Answer a;
+  a.text = std::move(text);
+  return a;
 }
 
 unsigned NameHash(const std::string& s) {
@@ -45,7 +38,61 @@ unsigned NameHash(const std::string& s) {
   return h;
 }
 
+Program ProgramOf(const std::string& type) {
+  std::string t = UpperText(type);
+  return t == "GP"      ? Program::kGp
+         : t == "QZBOX" ? Program::kQzbox
+                        : Program::kKx;
+}
+
+// A name of a remote path; the last may be a pattern.
+bool ValidPart(std::string part, bool pattern) {
+  if (pattern)
+    std::replace_if(
+        part.begin(), part.end(), [](char c) { return c == '*' || c == '?'; },
+        'X');
+  return hauler::IsValidDosName(part);
+}
+
+// A message file's number: its base is digits only.
+std::optional<long long> MessageNumber(const std::string& name) {
+  if (!EndsWithNoCase(name, ".MSG")) return std::nullopt;
+  std::string base = name.substr(0, name.size() - 4);
+  if (base.empty() || base.size() > 18 ||
+      base.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stoll(base);
+}
+
+// The last name of a remote path (after a backslash, a slash or a drive).
+std::string LastName(const std::string& path) {
+  std::size_t p = path.find_last_of("\\/:");
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+std::string MessageFileName(long long number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%05lld.MSG", number);
+  return name;
+}
+
 }  // namespace
+
+std::optional<std::string> InsideFolder(const DosFs& fs,
+                                        const std::string& folder,
+                                        const std::string& path) {
+  std::optional<std::string> host = fs.ToHost(path);
+  std::optional<std::string> root = fs.ToHost(folder);
+  if (!host || !root) return std::nullopt;
+  std::error_code e1, e2;
+  std::string real = std::filesystem::weakly_canonical(*host, e1).string();
+  std::string top = std::filesystem::weakly_canonical(*root, e2).string();
+  if (e1 || e2) return std::nullopt;
+  while (top.size() > 1 && top.back() == '/') top.pop_back();
+  if (real == top || StartsWith(real, top == "/" ? top : top + "/"))
+    return host;
+  return std::nullopt;
+}
 
 StationSettings LoadStationSettings(const DosFs& fs, const std::string& world,
                                     const std::string& haulerDir,
@@ -58,7 +105,7 @@ StationSettings LoadStationSettings(const DosFs& fs, const std::string& world,
     int n = 0;
     bool settings = true;
     for (std::string line : fs.ReadLines(profile)) {
-      line = TrimLeft(line);
+      line = Trim(line);
       if (line.empty() || line[0] == '#') continue;
       if (line == kSeparator) {
         if (settings) {
@@ -70,10 +117,7 @@ StationSettings LoadStationSettings(const DosFs& fs, const std::string& world,
       if (settings && ++n <= 20) slot[n] = line;
     }
   }
-  std::string type = UpperText(slot[1]);
-  s.program = type == "GP"      ? Program::kGp
-              : type == "QZBOX" ? Program::kQzbox
-                                : Program::kKx;
+  s.program = ProgramOf(slot[1]);
   if (s.program == Program::kQzbox) {
     s.layout = 'C';
     s.prompt = slot[12];
@@ -90,10 +134,11 @@ StationSettings LoadStationSettings(const DosFs& fs, const std::string& world,
   if (s.prompt.empty()) s.prompt = s.call + ">";
   if (s.titlePrompt.empty()) s.titlePrompt = "Titel:";
 
-  std::string ini = world + "/" + s.call + ".INI";
-  if (!fs.FileExists(ini)) return s;
-  for (const std::string& raw : fs.ReadLines(ini, 4096)) {
-    std::string line = TrimLeft(raw);
+  std::optional<std::string> ini =
+      InsideFolder(fs, world, world + "/" + s.call + ".INI");
+  if (!ini || !fs.FileExists(*ini)) return s;
+  for (const std::string& raw : fs.ReadLines(*ini, 4096)) {
+    std::string line = Trim(raw);
     if (line.empty() || line[0] == '#') continue;
     std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
@@ -101,10 +146,7 @@ StationSettings LoadStationSettings(const DosFs& fs, const std::string& world,
     std::string value = Trim(line.substr(eq + 1));
     std::string k = UpperText(key);
     if (k == "TYPE") {
-      std::string v = UpperText(value);
-      s.program = v == "GP"      ? Program::kGp
-                  : v == "QZBOX" ? Program::kQzbox
-                                 : Program::kKx;
+      s.program = ProgramOf(value);
     } else if (k == "LAYOUT" && !value.empty()) {
       s.layout = UpperText(value)[0];
     } else if (k == "PROMPT") {
@@ -125,7 +167,7 @@ StationSettings LoadStationSettings(const DosFs& fs, const std::string& world,
       s.sizeColumn = MarkerColumn(t, '+', 0);
     } else if (k == "DROP-AFTER") {
       s.dropAfter = hauler::TextToNumber(value);
-    } else if (k.rfind("REPLY ", 0) == 0) {
+    } else if (StartsWith(k, "REPLY ")) {
       s.replies[UpperText(Trim(key.substr(6)))] = value;
     }
   }
@@ -167,46 +209,48 @@ std::string Remote::Prompt() const {
   return p + s_.prompt + "\r\n";
 }
 
-// A remote path: an optional drive, then directories below the store's
-// root. ".." never leaves the store.
-std::string Remote::Resolve(const std::string& remotePath) const {
-  std::string p = remotePath;
-  if (p.size() >= 2 && p[1] == ':') p.erase(0, 2);
-  std::string out = Root();
-  std::string part;
-  auto flush = [&] {
-    if (!part.empty() && part != "." && part != "..") out += "/" + part;
-    part.clear();
-  };
+// A remote path: an optional drive, then names of directories below the
+// store's root, each a valid DOS name ("." and ".." are none); empty names
+// (doubled or leading separators) are skipped.
+std::optional<std::string> Remote::Place(std::string_view remotePath,
+                                         bool pattern) const {
+  std::string_view p = remotePath;
+  if (p.size() >= 2 && p[1] == ':') p.remove_prefix(2);
+  std::vector<std::string> parts(1);
   for (char c : p) {
     if (c == '\\' || c == '/')
-      flush();
+      parts.emplace_back();
     else
-      part += c;
+      parts.back() += c;
   }
-  flush();
-  return out;
+  std::erase_if(parts, [](const std::string& s) { return s.empty(); });
+  std::string out = Root();
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (!ValidPart(parts[i], pattern && i + 1 == parts.size()))
+      return std::nullopt;
+    out += "/" + parts[i];
+  }
+  return InsideFolder(fs_, Root(), out);
 }
 
 void Remote::StoreFile(const std::string& host,
                        const std::string& bytes) const {
-  std::string dir = host.substr(0, host.rfind('/'));
-  std::string temp = dir + "/KXSIM$$.TMP";
+  std::string temp = host.substr(0, host.rfind('/')) + "/" + kTempName;
   hauler::TextWriter w = fs_.Create(temp);
   w.Write(bytes);
   w.Close();
   fs_.Rename(temp, host);
 }
 
+// The entries of a store directory that the station shows: valid DOS
+// names, no temporary of a file being received.
 void Remote::ListDir(const std::string& rel, bool withDirs,
                      std::vector<std::string>& out) {
-  std::string host = Resolve(rel);
+  std::optional<std::string> host = Place(rel);
+  if (!host) return;
   for (const hauler::DirEntry& e :
-       fs_.Search(host + "/*.*", hauler::kAttrDirectory)) {
-    if (e.name == "." || e.name == "..") continue;
-    if (e.name.size() > 3 &&
-        UpperText(e.name.substr(e.name.size() - 4)) == ".TMP" &&
-        e.name.rfind("KXSIM$$", 0) == 0)
+       fs_.Search(*host + "/*.*", hauler::kAttrDirectory)) {
+    if (!hauler::IsValidDosName(e.name) || UpperText(e.name) == kTempName)
       continue;
     bool dir = (e.attr & hauler::kAttrDirectory) != 0;
     if (dir && !withDirs) continue;
@@ -214,15 +258,25 @@ void Remote::ListDir(const std::string& rel, bool withDirs,
   }
 }
 
-void Remote::ListTree(const std::string& rel, std::vector<std::string>& out) {
+// Layout C's listing of a directory and all below it, each under its drive
+// header. A link that leads out of the store is not followed, and no
+// directory is listed twice, so that a link to a parent ends too.
+void Remote::ListTree(const std::string& rel, std::set<std::string>& seen,
+                      std::vector<std::string>& out) {
+  std::optional<std::string> host = Place(rel);
+  std::error_code ec;
+  if (!host ||
+      !seen.insert(std::filesystem::weakly_canonical(*host, ec).string())
+           .second)
+    return;
   out.push_back("C:\\" + rel + ":");
   ListDir(rel, false, out);
   for (const hauler::DirEntry& e :
-       fs_.Search(Resolve(rel) + "/*.*", hauler::kAttrDirectory)) {
-    if (!(e.attr & hauler::kAttrDirectory) || e.name == "." || e.name == "..")
+       fs_.Search(*host + "/*.*", hauler::kAttrDirectory)) {
+    if (!(e.attr & hauler::kAttrDirectory) || !hauler::IsValidDosName(e.name))
       continue;
     ListTree(rel.empty() ? UpperText(e.name) : rel + "\\" + UpperText(e.name),
-             out);
+             seen, out);
   }
 }
 
@@ -233,18 +287,20 @@ std::vector<std::string> Remote::Catalogue(const std::string& path) {
   std::string p = path;
   if (p.size() >= 3 && p.compare(p.size() - 3, 3, "*.*") == 0)
     p.erase(p.size() - 3);
-  std::string host = Resolve(p);
+  std::optional<std::string> host = Place(p, true);
   std::string rel = p;
   if (rel.size() >= 2 && rel[1] == ':') rel.erase(0, 2);
   while (!rel.empty() && (rel.back() == '\\' || rel.back() == '/'))
     rel.pop_back();
   std::string free = std::to_string(s_.freeBytes) + " Bytes free";
-  if (hauler::DirExists(fs_, host)) {
+  if (host && hauler::DirExists(fs_, *host)) {
     std::string shown =
         path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : std::string();
     shown += rel.empty() ? (shown.empty() ? "" : "\\") : rel + "\\";
     out.push_back("//CAT of " + shown + "*.*:");
-    if (s_.layout == 'C') out.push_back("C:\\" + TrimLeft(rel) + ":");
+    std::string dir =
+        rel.substr(std::min(rel.size(), rel.find_first_not_of("\\/")));
+    if (s_.layout == 'C') out.push_back("C:\\" + dir + ":");
     std::vector<std::string> lines;
     ListDir(rel, s_.layout != 'C', lines);
     if (s_.layout == 'B') {
@@ -261,8 +317,9 @@ std::vector<std::string> Remote::Catalogue(const std::string& path) {
     out.push_back(free);
     return out;
   }
-  std::optional<hauler::DirEntry> f = fs_.FindFirst(host, hauler::kAttrArchive);
-  if (!f || p.empty()) {
+  std::optional<hauler::DirEntry> f;
+  if (host && !p.empty()) f = fs_.FindFirst(*host, hauler::kAttrArchive);
+  if (!f) {
     out.push_back("No files");
     return out;
   }
@@ -275,14 +332,21 @@ std::vector<std::string> Remote::Catalogue(const std::string& path) {
   return out;
 }
 
+// The messages of the mailbox: the files NNNNN.MSG of its folder that lie
+// inside it, in the order of their numbers.
 std::vector<Remote::Message> Remote::Messages() const {
   std::vector<Message> out;
   for (const hauler::DirEntry& e : fs_.Search(MailDir() + "/*.MSG", 0)) {
+    std::optional<long long> number = MessageNumber(e.name);
+    std::optional<std::string> host =
+        number ? InsideFolder(fs_, MailDir(), MailDir() + "/" + e.name)
+               : std::nullopt;
+    if (!host) continue;
     Message m;
-    m.number = hauler::TextToNumber(e.name.substr(0, e.name.find('.')));
+    m.number = *number;
+    m.file = *host;
     bool head = true;
-    for (const std::string& line :
-         fs_.ReadLines(MailDir() + "/" + e.name, 4096)) {
+    for (const std::string& line : fs_.ReadLines(*host, 4096)) {
       if (head) {
         if (line.empty()) {
           head = false;
@@ -309,12 +373,10 @@ std::vector<Remote::Message> Remote::Messages() const {
 }
 
 void Remote::WriteMessage(const Message& m) const {
-  char name[32];
-  std::snprintf(name, sizeof name, "/%05d.MSG", m.number);
   std::string t = "From: " + m.from + "\r\nTo: " + m.to +
                   "\r\nTitle: " + m.title + "\r\nStatus: " + m.status +
                   "\r\n\r\n" + m.text;
-  StoreFile(MailDir() + name, t);
+  StoreFile(m.file, t);
 }
 
 Answer Remote::Connect(const std::string& mycall) {
@@ -343,239 +405,330 @@ Answer Remote::Reply(const std::string& command) {
   return a;
 }
 
+// An answer's text is cut at kMaxFileBytes, so that every link can carry
+// it; the cut is a problem of the run, not lost without a word.
 Answer Remote::Line(const std::string& text) {
-  return s_.program == Program::kQzbox ? QzLine(text) : KxLine(text);
-}
-
-Answer Remote::KxLine(const std::string& text) {
-  Answer a;
-  std::string word, rest;
-  SplitWord(text, word, rest);
-  if (text.rfind("//", 0) != 0) {
-    // A line of text for the remote's operator: no answer, unless the
-    // settings name a reply for it.
-    if (s_.replies.count(UpperText(Trim(text)))) return Reply(text);
-    return a;
-  }
-  if (word == "//E") {
-    a.text = rest + "\r\n" + Prompt();
-  } else if (word == "//SYSOP") {
-    a.text = "Sysop-toegang voor " + mycall_ + "\r\n" + Prompt();
-  } else if (word == "//WP") {
-    std::string host = Resolve(rest);
-    std::string dir = host.substr(0, host.rfind('/'));
-    if (rest.empty() || !hauler::DirExists(fs_, dir)) {
-      a.text = "Fout: pad niet gevonden: " + rest + "\r\n" + Prompt();
-      target_.clear();
-    } else {
-      target_ = rest;
-      a.text = "OK, klaar voor " + rest + "\r\n";
-    }
-  } else if (word == "//RP") {
-    std::size_t sp = rest.rfind(' ');
-    std::string path = sp == std::string::npos ? rest : rest.substr(0, sp);
-    std::string name = sp == std::string::npos ? hauler::FileNameOf(rest)
-                                               : rest.substr(sp + 1);
-    std::optional<std::string> bytes = fs_.ReadBytes(Resolve(path));
-    if (!bytes || hauler::DirExists(fs_, Resolve(path))) {
-      a.text = "Fout: bestand niet gevonden: " + path + "\r\n" + Prompt();
-    } else {
-      a.files.push_back({name, *bytes});
-      a.text = "BIN-TX OK " + name + " " + std::to_string(bytes->size()) +
-               " bytes\r\n" + Prompt();
-    }
-  } else if (word == "//CAT") {
-    for (const std::string& l : Catalogue(rest)) a.text += l + "\r\n";
-    a.text += Prompt();
-  } else if (word == "//D" || word == "//Q") {
-    a.text = "*** DISCONNECTED\r\n";
-    a.hangup = true;
-  } else if (word == "//ESC") {
-    a.text = "Opdracht " + rest + " genoteerd\r\n" + Prompt();
-  } else {
-    return Reply(text);
+  Answer a = Dispatch(text);
+  if (a.text.size() > kMaxFileBytes) {
+    a.text.resize(kMaxFileBytes);
+    a.problems.push_back("the answer was cut at " +
+                         std::to_string(kMaxFileBytes) + " bytes");
   }
   return a;
 }
 
-Answer Remote::QzLine(const std::string& text) {
+Answer Remote::Dispatch(const std::string& text) {
+  if (s_.program == Program::kQzbox && mail_ != Mail::kNone)
+    return QzMail(text);
+  Split w = SplitWord(text);
+  std::string word = UpperText(w.word);
+  if (s_.program != Program::kQzbox) {
+    // A line of text for the remote's operator: no answer, unless the
+    // settings name a reply for it.
+    if (!StartsWith(text, "//"))
+      return s_.replies.count(UpperText(Trim(text))) ? Reply(text) : Answer{};
+    auto it = KxCommands().find(word);
+    return it != KxCommands().end() ? (this->*it->second)(word, w.rest)
+                                    : Reply(text);
+  }
+  const auto& table = fileArea_ ? AreaCommands() : QzCommands();
+  auto it = table.find(word);
+  if (it != table.end()) return (this->*it->second)(word, w.rest);
+  if (fileArea_) return Say("\\>\r\n");  // a note in the file area
+  if (StartsWith(word, "L")) return List(word, w.rest);
+  if (word.empty()) return Say(Prompt());
+  return Reply(text);
+}
+
+const std::map<std::string, Remote::Command, std::less<>>&
+Remote::KxCommands() {
+  static const std::map<std::string, Command, std::less<>> t = {
+      {"//E", &Remote::Echo},        {"//SYSOP", &Remote::Sysop},
+      {"//WP", &Remote::WriteOrder}, {"//RP", &Remote::ReadOrder},
+      {"//CAT", &Remote::Cat},       {"//ESC", &Remote::Escape},
+      {"//D", &Remote::Disconnect},  {"//Q", &Remote::Disconnect},
+  };
+  return t;
+}
+
+const std::map<std::string, Remote::Command, std::less<>>&
+Remote::QzCommands() {
+  static const std::map<std::string, Command, std::less<>> t = {
+      {"SP", &Remote::StartMessage}, {"SB", &Remote::StartMessage},
+      {"R", &Remote::Read},          {"RM", &Remote::Read},
+      {"KM", &Remote::Kill},         {"D", &Remote::OpenArea},
+      {"B", &Remote::Bye},
+  };
+  return t;
+}
+
+const std::map<std::string, Remote::Command, std::less<>>&
+Remote::AreaCommands() {
+  static const std::map<std::string, Command, std::less<>> t = {
+      {"BPUT", &Remote::Put},
+      {"NEW", &Remote::New},
+      {"F", &Remote::LeaveArea},
+      {"B", &Remote::Bye},
+  };
+  return t;
+}
+
+Answer Remote::Echo(const std::string&, const std::string& rest) {
+  return Say(rest + "\r\n" + Prompt());
+}
+
+Answer Remote::Sysop(const std::string&, const std::string&) {
+  return Say("Sysop-toegang voor " + mycall_ + "\r\n" + Prompt());
+}
+
+// A write order (//WP, BPUT): the next received file goes to rest when its
+// folder exists in the store and its name is a valid DOS name.
+Answer Remote::Target(const std::string& rest, const std::string& ready,
+                      const std::string& after) {
+  std::optional<std::string> host = Place(rest);
+  target_.clear();
+  if (!host || !hauler::IsValidDosName(LastName(rest)) ||
+      hauler::DirExists(fs_, *host) ||
+      !hauler::DirExists(fs_, host->substr(0, host->rfind('/'))))
+    return Say("Fout: pad niet gevonden: " + rest + "\r\n" + after);
+  target_ = rest;
+  return Say(ready + rest + "\r\n");
+}
+
+Answer Remote::WriteOrder(const std::string&, const std::string& rest) {
+  return Target(rest, "OK, klaar voor ", Prompt());
+}
+
+// Sends the file at path as name along with the answer.
+Answer Remote::Deliver(const std::string& path, const std::string& name,
+                       const std::string& okText,
+                       const std::string& missingText) {
+  std::optional<std::string> host = Place(path);
+  std::optional<hauler::DirEntry> f;
+  if (host && !hauler::DirExists(fs_, *host))
+    f = fs_.FindFirst(*host, hauler::kAttrArchive);
+  if (!f) return Say(missingText + "\r\n" + Prompt());
+  if (static_cast<std::size_t>(f->size) > kMaxFileBytes)
+    return Say("Fout: bestand te groot: " + path + " (" +
+               std::to_string(f->size) + " bytes, hoogstens " +
+               std::to_string(kMaxFileBytes) + ")\r\n" + Prompt());
+  std::optional<std::string> bytes = fs_.ReadBytes(*host);
+  if (!bytes || bytes->size() > kMaxFileBytes)
+    return Say(missingText + "\r\n" + Prompt());
   Answer a;
+  a.files.push_back({name, *bytes});
+  a.text = okText + std::to_string(bytes->size()) + " bytes\r\n" + Prompt();
+  return a;
+}
+
+Answer Remote::ReadOrder(const std::string&, const std::string& rest) {
+  std::size_t sp = rest.rfind(' ');
+  std::string path = sp == std::string::npos ? rest : Trim(rest.substr(0, sp));
+  std::string name =
+      sp == std::string::npos ? hauler::FileNameOf(rest) : rest.substr(sp + 1);
+  if (!hauler::IsValidDosName(name))
+    return Say("Fout: ongeldige naam: " + name + "\r\n" + Prompt());
+  return Deliver(path, name, "BIN-TX OK " + name + " ",
+                 "Fout: bestand niet gevonden: " + path);
+}
+
+Answer Remote::Cat(const std::string&, const std::string& rest) {
+  Answer a;
+  for (const std::string& l : Catalogue(rest)) a.text += l + "\r\n";
+  a.text += Prompt();
+  return a;
+}
+
+Answer Remote::Escape(const std::string&, const std::string& rest) {
+  return Say("Opdracht " + rest + " genoteerd\r\n" + Prompt());
+}
+
+Answer Remote::Disconnect(const std::string&, const std::string&) {
+  Answer a = Say("*** DISCONNECTED\r\n");
+  a.hangup = true;
+  return a;
+}
+
+Answer Remote::Bye(const std::string&, const std::string&) {
+  Answer a = Say("73 de " + s_.call + "\r\n");
+  a.hangup = true;
+  return a;
+}
+
+// The title and the text lines of a message being written; "/EX" ends it
+// (AUTO7P: the file server sends the file the title names).
+Answer Remote::QzMail(const std::string& text) {
   if (mail_ == Mail::kTitle) {
     draft_.title = text;
     mail_ = Mail::kBody;
     body_.clear();
-    a.text = "Tekst invoeren, einde met Ctrl-Z of /EX\r\n";
-    return a;
+    return Say("Tekst invoeren, einde met Ctrl-Z of /EX\r\n");
   }
-  if (mail_ == Mail::kBody) {
-    if (UpperText(Trim(text)) != "/EX") {
-      body_ += text + "\r\n";
-      return a;
-    }
-    mail_ = Mail::kNone;
-    if (draft_.to == "AUTO7P") {  // the file server sends the named file
-      std::string path = Trim(draft_.title);
-      std::optional<std::string> bytes = fs_.ReadBytes(Resolve(path));
-      if (bytes && !hauler::DirExists(fs_, Resolve(path))) {
-        std::string name = hauler::FileNameOf(path);
-        a.files.push_back({name, *bytes});
-        a.text = "AUTO7P: " + name + " verzonden, " +
-                 std::to_string(bytes->size()) + " bytes\r\n" + Prompt();
-      } else {
-        a.text = "AUTO7P: " + path + " niet gevonden\r\n" + Prompt();
-      }
-      return a;
-    }
-    return SendText(body_);
+  if (UpperText(Trim(text)) != "/EX") {
+    body_ += text + "\r\n";
+    return {};
   }
-  std::string word, rest;
-  SplitWord(text, word, rest);
-  if (fileArea_) {
-    if (word == "BPUT") {
-      std::string host = Resolve(rest);
-      if (hauler::DirExists(fs_, host.substr(0, host.rfind('/')))) {
-        target_ = rest;
-        a.text = "BIN-RX klaar voor " + rest + "\r\n";
-      } else {
-        target_.clear();
-        a.text = "Fout: pad niet gevonden: " + rest + "\r\n\\>\r\n";
-      }
-    } else if (word == "NEW") {
-      std::vector<std::string> lines;
-      ListTree("", lines);
-      for (const std::string& l : lines) a.text += l + "\r\n";
-      a.text += std::to_string(s_.freeBytes) + " Bytes free\r\n\\>\r\n";
-    } else if (word == "F") {
-      fileArea_ = false;
-      a.text = Prompt();
-    } else if (word == "B") {
-      a.text = "73 de " + s_.call + "\r\n";
-      a.hangup = true;
-    } else {
-      a.text = "\\>\r\n";  // a note in the file area: no answer but the prompt
+  mail_ = Mail::kNone;
+  if (draft_.to != "AUTO7P") return SendText(body_);
+  std::string path = Trim(draft_.title);
+  std::string name = LastName(path);
+  return Deliver(path, name, "AUTO7P: " + name + " verzonden, ",
+                 "AUTO7P: " + path + " niet gevonden");
+}
+
+Answer Remote::StartMessage(const std::string& word, const std::string& rest) {
+  if (rest.empty() || !IsPlainText(rest))
+    return Say("Fout: geen geldige geadresseerde: " + rest + "\r\n" + Prompt());
+  draft_ = Message{};
+  draft_.to = UpperText(rest);
+  draft_.from = mycall_;
+  draft_.status = word == "SB" ? "B" : "N";
+  mail_ = Mail::kTitle;
+  return Say(s_.titlePrompt + "\r\n");
+}
+
+Answer Remote::Read(const std::string& word, const std::string& rest) {
+  Answer a;
+  long long n = hauler::TextToNumber(rest);
+  bool any = false;
+  for (Message& m : Messages()) {
+    if (word == "R" ? m.number != n : (m.to != mycall_ || m.status == "R"))
+      continue;
+    any = true;
+    a.text += "Bericht " + std::to_string(m.number) + " van " + m.from +
+              " aan " + m.to + "\r\nTitel: " + m.title + "\r\n" + m.text;
+    if (m.to == mycall_) {
+      m.status = "R";
+      WriteMessage(m);
     }
-    return a;
   }
-  if (word == "SP" || word == "SB") {
-    draft_ = Message{};
-    draft_.to = UpperText(rest);
-    draft_.from = mycall_;
-    draft_.status = word == "SB" ? "B" : "N";
-    mail_ = Mail::kTitle;
-    a.text = s_.titlePrompt + "\r\n";
-  } else if (word == "R" || word == "RM") {
-    std::vector<Message> all = Messages();
-    int n = hauler::TextToNumber(rest);
-    bool any = false;
-    for (Message& m : all) {
-      if (word == "R" ? m.number != n : (m.to != mycall_ || m.status == "R"))
-        continue;
-      any = true;
-      a.text += "Bericht " + std::to_string(m.number) + " van " + m.from +
-                " aan " + m.to + "\r\nTitel: " + m.title + "\r\n" + m.text;
-      if (m.to == mycall_) {
-        m.status = "R";
-        WriteMessage(m);
-      }
-    }
-    if (!any)
-      a.text = word == "R" ? "Bericht " + rest + " bestaat niet\r\n"
-                           : "Geen berichten voor " + mycall_ + "\r\n";
-    a.text += Prompt();
-  } else if (word == "KM") {
-    int n = 0;
-    for (const Message& m : Messages()) {
-      if (m.to != mycall_ || m.status != "R") continue;
-      char name[32];
-      std::snprintf(name, sizeof name, "/%05d.MSG", m.number);
-      fs_.Delete(MailDir() + name);
-      ++n;
-    }
-    a.text = std::to_string(n) + " bericht(en) gewist\r\n" + Prompt();
-  } else if (!word.empty() && word[0] == 'L') {
-    // A list command: "L< CALL" the unread messages to CALL, "LL n" the
-    // last n, any other the whole list; in the station's list columns.
-    std::vector<Message> all = Messages();
-    std::vector<Message> shown;
-    for (const Message& m : all) {
-      if (word == "L<" && (m.to != UpperText(rest) || m.status == "R"))
-        continue;
-      shown.push_back(m);
-    }
-    if (word == "LL") {
-      std::size_t n = hauler::TextToNumber(rest);
-      if (shown.size() > n) shown.erase(shown.begin(), shown.end() - n);
-    }
-    a.text = "Nr.   Lijst van " + s_.call + "\r\n";
-    for (const Message& m : shown) {
-      std::string size = std::to_string(m.text.size());
-      std::string l(
-          std::max({s_.numberColumn, s_.callColumn, s_.sizeColumn}) + 8, ' ');
-      auto put = [&](int col, const std::string& v) {
-        std::size_t c = col < 1 ? 0 : col - 1;
-        for (std::size_t i = 0; i < v.size() && i < 6; ++i) l[c + i] = v[i];
-      };
-      // The size gets its own column only when it does not share the
-      // number's six characters.
-      int sc = std::max(1, s_.sizeColumn), nc = std::max(1, s_.numberColumn);
-      if (sc >= nc + 6 || nc >= sc + 6) put(sc, size);
-      put(s_.callColumn, m.from);
-      put(s_.numberColumn, std::to_string(m.number));
-      a.text += l + m.to + " " + m.title + "\r\n";
-    }
-    a.text += Prompt();
-  } else if (word == "D") {
-    fileArea_ = true;
-    a.text = "Bestandsgebied van " + s_.call + "\r\n" + s_.uploadPrompt +
-             "\r\n\\>\r\n";
-  } else if (word == "B") {
-    a.text = "73 de " + s_.call + "\r\n";
-    a.hangup = true;
-  } else if (word.empty()) {
-    a.text = Prompt();
-  } else {
-    return Reply(text);
-  }
+  if (!any)
+    a.text = word == "R" ? "Bericht " + rest + " bestaat niet\r\n"
+                         : "Geen berichten voor " + mycall_ + "\r\n";
+  a.text += Prompt();
   return a;
 }
 
-Answer Remote::SendFile(const std::string& bytes) {
+Answer Remote::Kill(const std::string&, const std::string&) {
+  int n = 0;
+  for (const Message& m : Messages()) {
+    if (m.to != mycall_ || m.status != "R") continue;
+    fs_.Delete(m.file);
+    ++n;
+  }
+  return Say(std::to_string(n) + " bericht(en) gewist\r\n" + Prompt());
+}
+
+// A list command: "L< CALL" the unread messages to CALL, "LL n" the last
+// n, any other the whole list; in the station's list columns.
+Answer Remote::List(const std::string& word, const std::string& rest) {
+  std::vector<Message> shown;
+  for (const Message& m : Messages()) {
+    if (word == "L<" && (m.to != UpperText(rest) || m.status == "R")) continue;
+    shown.push_back(m);
+  }
+  if (word == "LL") {
+    std::size_t n = std::max(0, hauler::TextToNumber(rest));
+    if (shown.size() > n) shown.erase(shown.begin(), shown.end() - n);
+  }
+  Answer a = Say("Nr.   Lijst van " + s_.call + "\r\n");
+  for (const Message& m : shown) {
+    std::string size = std::to_string(m.text.size());
+    std::string l(std::max({s_.numberColumn, s_.callColumn, s_.sizeColumn}) + 8,
+                  ' ');
+    auto put = [&](int col, const std::string& v) {
+      std::size_t c = col < 1 ? 0 : col - 1;
+      for (std::size_t i = 0; i < v.size() && i < 6; ++i) l[c + i] = v[i];
+    };
+    // The size gets its own column only when it does not share the
+    // number's six characters.
+    int sc = std::max(1, s_.sizeColumn), nc = std::max(1, s_.numberColumn);
+    if (sc >= nc + 6 || nc >= sc + 6) put(sc, size);
+    put(s_.callColumn, m.from);
+    put(s_.numberColumn, std::to_string(m.number));
+    a.text += l + m.to + " " + m.title + "\r\n";
+  }
+  a.text += Prompt();
+  return a;
+}
+
+Answer Remote::OpenArea(const std::string&, const std::string&) {
+  fileArea_ = true;
+  return Say("Bestandsgebied van " + s_.call + "\r\n" + s_.uploadPrompt +
+             "\r\n\\>\r\n");
+}
+
+Answer Remote::Put(const std::string&, const std::string& rest) {
+  return Target(rest, "BIN-RX klaar voor ", "\\>\r\n");
+}
+
+Answer Remote::New(const std::string&, const std::string&) {
+  std::vector<std::string> lines;
+  std::set<std::string> seen;
+  ListTree("", seen, lines);
   Answer a;
+  for (const std::string& l : lines) a.text += l + "\r\n";
+  a.text += std::to_string(s_.freeBytes) + " Bytes free\r\n\\>\r\n";
+  return a;
+}
+
+Answer Remote::LeaveArea(const std::string&, const std::string&) {
+  fileArea_ = false;
+  return Say(Prompt());
+}
+
+Answer Remote::SendFile(const std::string& bytes) {
   std::string after = fileArea_ ? "\\>\r\n" : Prompt();
-  if (target_.empty()) {
-    a.text = "Fout: geen schrijfopdracht\r\n" + after;
-    return a;
+  std::optional<std::string> host =
+      target_.empty() ? std::nullopt : Place(target_);
+  if (!host) return Say("Fout: geen schrijfopdracht\r\n" + after);
+  if (bytes.size() > kMaxFileBytes) {
+    target_.clear();
+    return Say("Fout: bestand te groot\r\n" + after);
   }
   if (static_cast<long long>(bytes.size()) > s_.freeBytes) {
-    a.text = "Fout: schijf vol\r\n" + after;
     target_.clear();
-    return a;
+    return Say("Fout: schijf vol\r\n" + after);
   }
-  StoreFile(Resolve(target_), bytes);
+  StoreFile(*host, bytes);
   s_.freeBytes -= static_cast<long long>(bytes.size());
-  a.text = (fileArea_ ? "OK " : "BIN-RX OK ") + target_ + " " +
-           std::to_string(bytes.size()) + " bytes\r\n" + after;
+  Answer a = Say((fileArea_ ? "OK " : "BIN-RX OK ") + target_ + " " +
+                 std::to_string(bytes.size()) + " bytes\r\n" + after);
   target_.clear();
   return a;
 }
 
+// The text of a message: stored as the next message of the mailbox. A
+// mailbox without its folder, or one whose numbers are used up, refuses it
+// and says so to the run as well.
 Answer Remote::SendText(const std::string& bytes) {
-  Answer a;
-  if (s_.program != Program::kQzbox || mail_ == Mail::kTitle) {
-    a.text = "Fout: geen bericht\r\n" + Prompt();
-    return a;
-  }
+  if (s_.program != Program::kQzbox || mail_ == Mail::kTitle)
+    return Say("Fout: geen bericht\r\n" + Prompt());
   mail_ = Mail::kNone;
-  int next = 1;
-  for (const Message& m : Messages()) next = std::max(next, m.number + 1);
-  draft_.number = next;
-  draft_.text = bytes;
+  Answer a;
   if (!hauler::DirExists(fs_, MailDir())) {
     a.text = "Fout: geen berichtenmap\r\n" + Prompt();
+    a.problems.push_back("no mailbox folder " + MailDir() +
+                         ": the message to " + draft_.to + " was not stored");
     return a;
   }
+  long long highest = 0;
+  for (const Message& m : Messages()) highest = std::max(highest, m.number);
+  if (highest >= kMaxMessageNumber) {
+    a.text = "Fout: berichtnummers op (hoogste " + std::to_string(highest) +
+             ")\r\n" + Prompt();
+    a.problems.push_back("mailbox " + MailDir() + " holds message number " +
+                         std::to_string(highest) + ", no number after " +
+                         std::to_string(kMaxMessageNumber) +
+                         ": the message to " + draft_.to + " was not stored");
+    return a;
+  }
+  draft_.number = highest + 1;
+  draft_.file = MailDir() + "/" + MessageFileName(draft_.number);
+  draft_.text = bytes;
   WriteMessage(draft_);
-  a.text = "Bericht " + std::to_string(next) + " opgeslagen\r\n" + Prompt();
+  a.text =
+      "Bericht " + std::to_string(draft_.number) + " opgeslagen\r\n" + Prompt();
   return a;
 }
 

@@ -5,8 +5,12 @@
 // WORLD/<CALL>/ is the station's file store (its drive), WORLD/<CALL>.INI
 // its settings, WORLD/<CALL>.MAI/ a mailbox's messages.
 #pragma once
+#include <cstddef>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dosfs.h"
@@ -21,13 +25,31 @@ struct Delivery {
   std::string bytes;
 };
 
+// The largest file any link moves; a larger one is refused before it is
+// sent, by either side. An answer's text is cut at the same size.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
+
+// The highest message number: the most an 8-character file name holds.
+inline constexpr long long kMaxMessageNumber = 99999999;
+
 // The remote's answer to one line: its text (lines end in CR LF), the
-// files it sent along, and whether it ended the connection.
+// files it sent along, and whether it ended the connection. Problems are
+// what the world could not do that the line asked for (a message not
+// stored): no station would say so, but the run must not pass for a good
+// one.
 struct Answer {
   std::string text;
   std::vector<Delivery> files;
+  std::vector<std::string> problems;
   bool hangup = false;
 };
+
+// The host path when it lies inside folder once every link in both is
+// resolved (the path need not exist); nullopt when it leads out. Names are
+// matched as the file layer matches them, without regard to case.
+std::optional<std::string> InsideFolder(const hauler::DosFs& fs,
+                                        const std::string& folder,
+                                        const std::string& path);
 
 // The settings of one remote station. Defaults come from the station's
 // profile in HAULERDIR, so that a station without settings answers with the
@@ -46,22 +68,26 @@ struct StationSettings {
   std::map<std::string, std::string> replies;  // command -> reply text
 };
 
-// Settings of CALL: the profile HAULERDIR\CALL.KXM (when it exists) and
-// then WORLD/CALL.INI (when it exists).
+// Settings of CALL, a station name (IsStationName): the profile
+// HAULERDIR\CALL.KXM (when it exists) and then WORLD/CALL.INI (when it
+// exists).
 StationSettings LoadStationSettings(const hauler::DosFs& fs,
                                     const std::string& world,
                                     const std::string& haulerDir,
                                     const std::string& call);
 
 // One listing line of a file or directory in layout A, B or C (see
-// the README, section kxsim). The date and time are made from the name, so a file keeps
-// the same line as long as its size stays the same.
+// the README, section kxsim). The date and time are made from the name, so a
+// file keeps the same line as long as its size stays the same.
 std::string ListingEntry(char layout, const std::string& name, long long size,
                          bool directory);
 
-// The remote side of one connection.
+// The remote side of one connection. Every path it opens lies inside the
+// station's folders: its store WORLD/<CALL>/ and its mailbox
+// WORLD/<CALL>.MAI/; a path from a line that leads elsewhere names nothing.
 class Remote {
  public:
+  // s.call must be a station name.
   Remote(const hauler::DosFs& fs, std::string world, StationSettings s);
   const StationSettings& settings() const { return s_; }
   Answer Connect(const std::string& mycall);
@@ -74,23 +100,57 @@ class Remote {
  private:
   enum class Mail { kNone, kTitle, kBody };
   struct Message {
-    int number = 0;
+    long long number = 0;
+    std::string file;  // host path
     std::string from, to, title, status, text;
   };
+  // A command of a station's table: the first word of the line and the
+  // rest after it.
+  using Command = Answer (Remote::*)(const std::string& word,
+                                     const std::string& rest);
+  static const std::map<std::string, Command, std::less<>>& KxCommands();
+  static const std::map<std::string, Command, std::less<>>& QzCommands();
+  static const std::map<std::string, Command, std::less<>>& AreaCommands();
+
   std::string Root() const;  // host path of the file store
   std::string MailDir() const;
-  std::string Resolve(const std::string& remotePath) const;  // host path
+  // The host path of a remote path inside the store (pattern: its last
+  // name may hold "*" and "?"), nullopt when it names no place there.
+  std::optional<std::string> Place(std::string_view remotePath,
+                                   bool pattern = false) const;
   std::string Prompt() const;
   std::vector<std::string> Catalogue(const std::string& path);
-  void ListTree(const std::string& rel, std::vector<std::string>& out);
+  void ListTree(const std::string& rel, std::set<std::string>& seen,
+                std::vector<std::string>& out);
   void ListDir(const std::string& rel, bool withDirs,
                std::vector<std::string>& out);
   std::vector<Message> Messages() const;
   void WriteMessage(const Message& m) const;
   void StoreFile(const std::string& host, const std::string& bytes) const;
-  Answer KxLine(const std::string& text);
-  Answer QzLine(const std::string& text);
+  Answer Dispatch(const std::string& text);
+  Answer QzMail(const std::string& text);
   Answer Reply(const std::string& command);
+  Answer Target(const std::string& rest, const std::string& ready,
+                const std::string& after);
+  Answer Deliver(const std::string& path, const std::string& name,
+                 const std::string& okText, const std::string& missingText);
+
+  Answer Echo(const std::string&, const std::string& rest);
+  Answer Sysop(const std::string&, const std::string&);
+  Answer WriteOrder(const std::string&, const std::string& rest);
+  Answer ReadOrder(const std::string&, const std::string& rest);
+  Answer Cat(const std::string&, const std::string& rest);
+  Answer Escape(const std::string&, const std::string& rest);
+  Answer Disconnect(const std::string&, const std::string&);
+  Answer Bye(const std::string&, const std::string&);
+  Answer StartMessage(const std::string& word, const std::string& rest);
+  Answer Read(const std::string& word, const std::string& rest);
+  Answer Kill(const std::string&, const std::string&);
+  Answer List(const std::string& word, const std::string& rest);
+  Answer OpenArea(const std::string&, const std::string&);
+  Answer Put(const std::string&, const std::string& rest);
+  Answer New(const std::string&, const std::string&);
+  Answer LeaveArea(const std::string&, const std::string&);
 
   const hauler::DosFs& fs_;
   std::string world_;

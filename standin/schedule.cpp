@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "standin/net.h"
+#include "standin/text.h"
 #include "util/text.h"
 
 namespace kxsim {
@@ -43,6 +44,10 @@ std::vector<AtLine> ReadSchedule(const hauler::DosFs& fs,
 }  // namespace
 
 int RunStation(Runner& r, const std::string& call) {
+  if (!IsStationName(call)) {
+    r.out << "=== " << Visible(call) << ": not a station name, no do-file\n";
+    return kNothingToRun;
+  }
   std::string path = r.env.kxDir + hauler::UpperText(call) + ".KXD";
   if (!r.fs.FileExists(path)) {
     r.out << "=== " << call << ": no do-file " << path << "\n";
@@ -57,9 +62,9 @@ int RunStation(Runner& r, const std::string& call) {
     if (r.connect.empty())
       link = std::make_unique<InProcessLink>(r.fs, r.world, r.env.haulerDir);
     else
-      link = std::make_unique<TcpLink>(r.connect, r.timeoutSeconds);
+      link = std::make_unique<TcpLink>(r.connect, r.times);
   } catch (const LinkLost& e) {
-    r.out << "=== " << call << ": link lost: " << e.what() << "\n";
+    r.out << "=== " << call << ": link lost: " << Visible(e.what()) << "\n";
     return kLinkLost;
   }
   return RunDoFile(r.fs, r.env, *link, lines, r.out);
@@ -74,18 +79,20 @@ int RunMinute(Runner& r, int minute) {
     std::string act = a.action;
     std::string up = hauler::UpperText(act);
     if (act.rfind("*!!", 0) == 0) {
-      r.out << "--- " << r.env.simTime << " run " << act.substr(3) << "\n";
+      r.out << "--- " << r.env.simTime << " run " << Visible(act.substr(3))
+            << "\n";
       std::string word = act.substr(3, act.find(' ', 3) - 3);
-      if (!r.fs.FileExists(word)) {
-        r.out << "    not run: no program " << word << "\n";
+      if (!r.fs.FileExists(r.env.Local(word))) {
+        r.out << "    not run: no program " << Visible(word) << "\n";
         continue;
       }
       rc = RunDosCommand(r.fs, r.env, act.substr(3), r.out) ? kRanToEnd
                                                             : kDosFailed;
     } else if (up.size() > 4 && up.compare(up.size() - 4, 4, ".KXD") == 0) {
       std::string call = up.substr(0, up.size() - 4);
-      if (!r.fs.FileExists(r.env.kxDir + up)) {
-        r.out << "--- " << r.env.simTime << " " << up << ": no do-file\n";
+      if (!IsStationName(call) || !r.fs.FileExists(r.env.kxDir + up)) {
+        r.out << "--- " << r.env.simTime << " " << Visible(up)
+              << ": no do-file\n";
         continue;
       }
       r.out << "--- " << r.env.simTime << " " << up << "\n";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "standin/net.h"
 #include "standin/terminal.h"
 
 namespace kxsim {
@@ -24,12 +25,13 @@ struct Runner {
   TerminalEnv env;
   std::string world;    // in-process remote stations
   std::string connect;  // or the address of "kxsim serve"
-  int timeoutSeconds = 10;
+  LinkTimes times;
   std::string date;  // "YYYY-MM-DD" of the simulated day
   std::ostream& out;
 };
 
-// Runs KXDIR\CALL.KXD; returns its exit code (kNothingToRun when missing).
+// Runs KXDIR\CALL.KXD (CALL a station name); returns its exit code
+// (kNothingToRun when missing).
 int RunStation(Runner& r, const std::string& call);
 // The lines of AT.KX due at minute; the first exit code that is not 0.
 int RunMinute(Runner& r, int minute);

@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 #include <iomanip>
+#include <map>
+#include <optional>
 
+#include "standin/text.h"
 #include "util/text.h"
 
 namespace kxsim {
@@ -21,6 +24,16 @@ Remote& InProcessLink::R() {
 
 Answer InProcessLink::Connect(const std::string& call,
                               const std::string& mycall) {
+  remote_.reset();
+  if (!IsStationName(call) || !IsPlainText(mycall)) {
+    Answer a;
+    a.text = "*** REFUSED: " +
+             (IsStationName(call) ? "not a call: " + Visible(mycall)
+                                  : "not a station name: " + Visible(call)) +
+             "\r\n";
+    a.hangup = true;
+    return a;
+  }
   remote_ = std::make_unique<Remote>(
       fs_, world_, LoadStationSettings(fs_, world_, haulerDir_, call));
   return remote_->Connect(mycall);
@@ -36,36 +49,22 @@ bool InProcessLink::AfterLine(int lineNo) {
   return !remote_ || remote_->settings().dropAfter != lineNo;
 }
 
-namespace {
-
-std::string Trim(const std::string& s) {
-  std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  std::size_t b = s.find_last_not_of(' ');
-  return s.substr(a, b - a + 1);
-}
-
-void SplitWord(const std::string& text, std::string& word, std::string& rest) {
-  std::string t = Trim(text);
-  std::size_t p = t.find(' ');
-  word = t.substr(0, p);
-  rest = p == std::string::npos ? std::string() : Trim(t.substr(p + 1));
-}
-
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> w;
-  std::string cur;
-  for (char c : text) {
-    if (c == ' ') {
-      if (!cur.empty()) w.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
+std::string TerminalEnv::Local(const std::string& path) const {
+  auto sep = [](char c) { return c == '\\' || c == '/'; };
+  bool drive = kxDir.size() >= 2 && kxDir[1] == ':';
+  if (path.size() >= 2 && path[1] == ':') {
+    if (path.size() > 2 && sep(path[2])) return path;
+    bool here =
+        drive && UpperText(path.substr(0, 1)) == UpperText(kxDir.substr(0, 1));
+    return (here ? kxDir : path.substr(0, 2) + "\\") + path.substr(2);
   }
-  if (!cur.empty()) w.push_back(cur);
-  return w;
+  if (!path.empty() && path[0] == '/') return path;  // a host path
+  if (!path.empty() && path[0] == '\\')
+    return drive ? kxDir.substr(0, 2) + path : path;
+  return kxDir + path;
 }
+
+namespace {
 
 // Writes bytes to path through a temporary sibling.
 void WriteWhole(const DosFs& fs, const std::string& path,
@@ -81,7 +80,7 @@ void WriteWhole(const DosFs& fs, const std::string& path,
 }
 
 bool IsQueuePop(const std::string& line) {
-  if (line.rfind("!!D", 0) != 0) return false;
+  if (!StartsWith(line, "!!D")) return false;
   std::vector<std::string> w = Words(line.substr(3));
   return w.size() >= 3 && UpperText(w[1]) == "EFC";
 }
@@ -99,10 +98,24 @@ std::string LastLine(const std::string& text) {
     }
   }
   if (!cur.empty()) last = cur;
-  return last.empty() ? "(nothing)" : "\"" + last + "\"";
+  return last.empty() ? "(nothing)" : "\"" + Visible(last) + "\"";
 }
 
 }  // namespace
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = dirs.find(':', start);
+    std::string dir = dirs.substr(start, end - start);
+    if (dir.empty()) dir = ".";
+    if (access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    if (end == std::string::npos) return false;
+    start = end + 1;
+  }
+}
 
 int RunProgram(const std::string& host, const std::vector<std::string>& args,
                const std::string& simTime) {
@@ -124,8 +137,9 @@ int RunProgram(const std::string& host, const std::vector<std::string>& args,
     std::vector<char*> p;
     for (std::string& s : argv) p.push_back(s.data());
     p.push_back(nullptr);
+    // Without faketime the program does not run at all: on the real clock
+    // it would date what it writes wrongly, and nobody would notice.
     execvp(p[0], p.data());
-    if (!simTime.empty()) execv(host.c_str(), p.data() + 2);
     _exit(127);
   }
   int status = 0;
@@ -136,58 +150,66 @@ int RunProgram(const std::string& host, const std::vector<std::string>& args,
 
 bool RunDosCommand(const DosFs& fs, const TerminalEnv& env,
                    const std::string& command, std::ostream& out) {
-  std::string word, rest;
-  SplitWord(command, word, rest);
-  std::string w = UpperText(word);
+  Split c = SplitWord(command);
+  std::string w = UpperText(c.word);
   try {
     if (w == "DEL") {
-      if (!fs.FileExists(rest)) {
-        out << "       File not found: " << rest << "\n";
+      std::string file = env.Local(c.rest);
+      if (!fs.FileExists(file)) {
+        out << "       File not found: " << Visible(file) << "\n";
         return false;
       }
-      fs.Delete(rest);
+      fs.Delete(file);
       return true;
     }
     if (w == "COPY") {
-      std::vector<std::string> a = Words(rest);
+      std::vector<std::string> a = Words(c.rest);
       std::optional<std::string> bytes;
-      if (a.size() == 2 && fs.FileExists(a[0])) bytes = fs.ReadBytes(a[0]);
+      if (a.size() == 2 && fs.FileExists(env.Local(a[0])))
+        bytes = fs.ReadBytes(env.Local(a[0]));
       if (!bytes) {
-        out << "       File not found: " << (a.empty() ? "" : a[0]) << "\n";
+        out << "       File not found: "
+            << (a.empty() ? "" : Visible(env.Local(a[0]))) << "\n";
         return false;
       }
-      WriteWhole(fs, a[1], *bytes);
+      WriteWhole(fs, env.Local(a[1]), *bytes);
       return true;
     }
     if (w == "IF") {
-      std::string exist, tail, file, cmd;
-      SplitWord(rest, exist, tail);
-      SplitWord(tail, file, cmd);
-      if (UpperText(exist) != "EXIST" || cmd.empty()) {
+      Split exist = SplitWord(c.rest);
+      Split file = SplitWord(exist.rest);
+      if (UpperText(exist.word) != "EXIST" || file.rest.empty()) {
         out << "       Syntax error\n";
         return false;
       }
-      if (!fs.FileExists(file)) return true;
-      return RunDosCommand(fs, env, cmd, out);
+      if (!fs.FileExists(env.Local(file.word))) return true;
+      return RunDosCommand(fs, env, file.rest, out);
     }
-    std::optional<std::string> host = fs.ToHost(word);
-    if (!host || !fs.FileExists(word)) {
-      out << "       Bad command or file name: " << word << "\n";
+    std::string program = env.Local(c.word);
+    std::optional<std::string> host = fs.ToHost(program);
+    if (!host || !fs.FileExists(program)) {
+      out << "       Bad command or file name: " << Visible(c.word) << "\n";
       return false;
     }
     out.flush();
-    int rc = RunProgram(*host, Words(rest), env.simTime);
-    if (rc != 0)
-      out << "       " << word << " ended with exit code " << rc << "\n";
+    int rc = RunProgram(*host, Words(c.rest),
+                        env.realClock ? std::string() : env.simTime);
+    if (rc == 127)
+      out << "       " << Visible(c.word) << " could not be started\n";
+    else if (rc != 0)
+      out << "       " << Visible(c.word) << " ended with exit code " << rc
+          << "\n";
     return rc == 0;
   } catch (const hauler::IoError& e) {
-    out << "       " << e.what() << "\n";
+    out << "       " << Visible(e.what()) << " (" << Visible(e.path()) << ")\n";
     return false;
   }
 }
 
 namespace {
 
+// One connection: the do-file's lines in order. Each kind of line has its
+// handler; a handler returns an exit code when the session ends there.
 class Session {
  public:
   Session(const DosFs& fs, const TerminalEnv& env, Link& link,
@@ -196,25 +218,52 @@ class Session {
   int Run(const std::vector<std::string>& lines);
 
  private:
+  using End = std::optional<int>;
+  // A terminal line "!!" + op + arg.
+  using Command = End (Session::*)(int n, char op, const std::string& arg);
+  static const std::map<char, Command>& Commands();
+
   void Note(int n, char kind, const std::string& text) {
-    out_ << std::setw(4) << n << ' ' << kind << ' ' << text << "\n";
+    out_ << std::setw(4) << n << ' ' << kind << ' ' << Visible(text) << "\n";
+  }
+  void Problem(int n, const std::string& text) {
+    Note(n, '!', text);
+    problem_ = true;
+  }
+  int Ends(const std::string& how, int code) {
+    out_ << "=== " << Visible(call_) << ": " << how << "\n";
+    return code;
   }
   void Receive(int n, const Answer& a);
+  void Store(int n, const Delivery& d);
   bool WaitMet(const std::string& text) const {
     return current_.find(text) != std::string::npos;
   }
   int StopAtWait(int n) {
-    out_ << "=== " << call_ << ": stopped at the wait for \"" << wait_
-         << "\" in line " << waitLine_ << " (checked in line " << n
-         << "); came instead: " << LastLine(current_) << "\n";
-    return kStoppedAtWait;
+    return Ends("stopped at the wait for \"" + Visible(wait_) + "\" in line " +
+                    std::to_string(waitLine_) + " (checked in line " +
+                    std::to_string(n) +
+                    "); came instead: " + LastLine(current_),
+                kStoppedAtWait);
   }
   void AfterSend(int n);
+  End Line(int n, const std::string& l);
+  End Connect(int n, const std::string& l);
+  End Greeting(int n, const std::string& l);
+  End Send(int n, const std::string& l);
+  End Wait(int n, char, const std::string& arg);
+  End Capture(int n, char, const std::string& arg);
+  End Watch(int n, char, const std::string& arg);
+  End Setting(int n, char op, const std::string& arg);
+  End SendFile(int n, char op, const std::string& arg);
+  End Dos(int n, char, const std::string& arg);
+  int Finish(int n);
 
   const DosFs& fs_;
   const TerminalEnv& env_;
   Link& link_;
   std::ostream& out_;
+  enum { kStart, kConnecting, kConnected, kEnded } stage_ = kStart;
   std::string call_ = "?", mycall_;
   std::string current_;  // what came since the last line sent
   std::string wait_;     // a wait not met yet: checked after the next send
@@ -223,7 +272,18 @@ class Session {
   std::string watch_;
   std::string capture_;
   bool skipToPop_ = false;
+  bool dosFailed_ = false, problem_ = false;
 };
+
+const std::map<char, Session::Command>& Session::Commands() {
+  static const std::map<char, Command> t = {
+      {'1', &Session::Wait},     {'2', &Session::Capture},
+      {'M', &Session::Watch},    {'N', &Session::Setting},
+      {'Y', &Session::Setting},  {'S', &Session::SendFile},
+      {'?', &Session::SendFile}, {'D', &Session::Dos},
+  };
+  return t;
+}
 
 void Session::Receive(int n, const Answer& a) {
   current_ = a.text;
@@ -244,20 +304,36 @@ void Session::Receive(int n, const Answer& a) {
       w.Write(a.text);
       w.Close();
     } catch (const hauler::IoError& e) {
-      Note(n, '!', std::string("capture: ") + e.what());
+      Problem(n, "capture into " + capture_ + ": " + e.what());
     }
   }
-  for (const Delivery& d : a.files) {
-    std::string target = env_.remDir + d.name;
-    if (!hauler::IsValidDosName(d.name)) {
-      Note(n, '!', "received file with a bad name refused: " + d.name);
-      continue;
-    }
-    WriteWhole(fs_, target, d.bytes);
-    Note(n, '*',
-         "received " + target + " (" + std::to_string(d.bytes.size()) +
-             " bytes)");
+  for (const std::string& p : a.problems) Problem(n, p);
+  for (const Delivery& d : a.files) Store(n, d);
+}
+
+// A received file lands in REMDIR under the name it came with, or nowhere:
+// a name that is no valid DOS name, or one that leads out of REMDIR, is
+// refused, never stored under another name.
+void Session::Store(int n, const Delivery& d) {
+  std::string target = env_.remDir + d.name;
+  if (!hauler::IsValidDosName(d.name)) {
+    Problem(n, "received file refused, its name is no DOS name: " + d.name);
+    return;
   }
+  if (d.bytes.size() > kMaxFileBytes) {
+    Problem(n, "received file refused, larger than " +
+                   std::to_string(kMaxFileBytes) + " bytes: " + d.name);
+    return;
+  }
+  if (!InsideFolder(fs_, env_.remDir, target)) {
+    Problem(
+        n, "received file refused, " + target + " leads out of " + env_.remDir);
+    return;
+  }
+  WriteWhole(fs_, target, d.bytes);
+  Note(
+      n, '*',
+      "received " + target + " (" + std::to_string(d.bytes.size()) + " bytes)");
 }
 
 void Session::AfterSend(int n) {
@@ -281,124 +357,174 @@ void Session::AfterSend(int n) {
   }
 }
 
+Session::End Session::Wait(int n, char, const std::string& arg) {
+  if (waiting_) return StopAtWait(n);
+  if (arg.empty()) {
+    Note(n, '*', "wait for any answer: met");
+  } else if (WaitMet(arg)) {
+    Note(n, '*', "wait for \"" + arg + "\" met");
+  } else {
+    wait_ = arg;
+    waitLine_ = n;
+    waiting_ = true;
+    Note(n, '*', "wait for \"" + arg + "\": with the next answer");
+  }
+  return {};
+}
+
+Session::End Session::Capture(int n, char, const std::string& arg) {
+  capture_ = arg.empty() ? arg : env_.Local(arg);
+  Note(n, '*', arg.empty() ? "capture off" : "capture on into " + capture_);
+  return {};
+}
+
+Session::End Session::Watch(int n, char, const std::string& arg) {
+  watch_ = arg;
+  Note(n, '*', "watch the next answer for \"" + arg + "\"");
+  return {};
+}
+
+Session::End Session::Setting(int n, char op, const std::string& arg) {
+  Note(n, '*', std::string("setting ") + op + " = " + arg);
+  return {};
+}
+
+// "!!S" + file sends a file, "!!?" + file + " \Z\r" a message text.
+Session::End Session::SendFile(int n, char op, const std::string& arg) {
+  std::string file = arg;
+  const std::string tail = " \\Z\\r";
+  if (op == '?' && file.size() >= tail.size() &&
+      file.compare(file.size() - tail.size(), tail.size(), tail) == 0)
+    file.erase(file.size() - tail.size());
+  file = env_.Local(file);
+  std::optional<hauler::DirEntry> e = fs_.FindFirst(file, hauler::kAttrArchive);
+  std::optional<std::string> bytes;
+  if (e && static_cast<std::size_t>(e->size) > kMaxFileBytes) {
+    Problem(n, "file larger than " + std::to_string(kMaxFileBytes) +
+                   " bytes, nothing sent: " + file);
+    current_.clear();
+  } else if (e && (bytes = fs_.ReadBytes(file))) {
+    Note(n, '>',
+         std::string(op == 'S' ? "file " : "text of ") + file + " (" +
+             std::to_string(bytes->size()) + " bytes)");
+    Receive(n, op == 'S' ? link_.SendFile(*bytes) : link_.SendText(*bytes));
+  } else {
+    Note(n, '!', "file not found, nothing sent: " + file);
+    current_.clear();
+  }
+  AfterSend(n);
+  if (failedWait_) return StopAtWait(n);
+  return {};
+}
+
+Session::End Session::Dos(int n, char, const std::string& arg) {
+  if (waiting_) return StopAtWait(n);
+  Note(n, '*', "DOS " + arg);
+  if (!RunDosCommand(fs_, env_, arg, out_)) {
+    Note(n, '!', "DOS command failed: " + arg);
+    dosFailed_ = true;
+  }
+  return {};
+}
+
+// The call line: the connection to that station, or none when the call
+// is no station name or the remote refuses it.
+Session::End Session::Connect(int n, const std::string& l) {
+  call_ = Trim(l);
+  if (!IsStationName(call_)) {
+    Note(n, '!', "not a station name, no connection: " + call_);
+    return Ends("no connection", kLinkLost);
+  }
+  Note(n, '>', "connect " + call_);
+  Answer a = link_.Connect(call_, mycall_);
+  Receive(n, a);
+  if (a.hangup) return Ends("the connection was refused", kLinkLost);
+  stage_ = kConnecting;
+  return {};
+}
+
+Session::End Session::Greeting(int n, const std::string& l) {
+  if (!l.empty() && !WaitMet(l)) {
+    wait_ = l;
+    waitLine_ = n;
+    return StopAtWait(n);
+  }
+  Note(n, '*', l.empty() ? "connected" : "connected, \"" + l + "\" came");
+  return {};
+}
+
+Session::End Session::Send(int n, const std::string& l) {
+  Note(n, '>', l);
+  Answer a = link_.Line(l);
+  Receive(n, a);
+  AfterSend(n);
+  if (failedWait_) return StopAtWait(n);
+  if (a.hangup) {
+    Note(n, '*', "connection ended");
+    stage_ = kEnded;
+  }
+  return {};
+}
+
+Session::End Session::Line(int n, const std::string& l) {
+  if (skipToPop_ && !IsQueuePop(l)) {
+    Note(n, '-', "skipped: " + l);
+    return {};
+  }
+  if (StartsWith(l, "!!")) {
+    skipToPop_ = false;
+    if (stage_ == kConnecting) stage_ = kConnected;
+    char op = l.size() > 2 ? l[2] : '\0';
+    auto it = Commands().find(op);
+    if (it == Commands().end()) {
+      Note(n, '!', "unknown terminal line, not run: " + l);
+      return {};
+    }
+    return (this->*it->second)(n, op, l.size() > 3 ? l.substr(3) : "");
+  }
+  if (StartsWith(l, "!")) {
+    mycall_ = l.substr(1);
+    Note(n, '*', "own call " + mycall_);
+    return {};
+  }
+  switch (stage_) {
+    case kStart:
+      return Connect(n, l);
+    case kConnecting:
+      return Greeting(n, l);
+    default:
+      return Send(n, l);
+  }
+}
+
+int Session::Finish(int n) {
+  if (waiting_) return StopAtWait(n);
+  if (problem_)
+    return Ends("ran to its end; something was not stored (the ! lines)",
+                kNothingToRun);
+  if (dosFailed_)
+    return Ends("ran to its end; a DOS command failed", kDosFailed);
+  return Ends("ran to its end", kRanToEnd);
+}
+
 int Session::Run(const std::vector<std::string>& lines) {
-  enum { kStart, kConnecting, kConnected, kEnded } stage = kStart;
-  bool dosFailed = false;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& l = lines[i];
-    int n = static_cast<int>(i) + 1;
-    if (stage == kEnded) {
-      Note(n, '!', "after the end of the connection, not run: " + l);
-      continue;
-    }
-    bool bang2 = l.rfind("!!", 0) == 0;
-    if (skipToPop_ && !IsQueuePop(l)) {
-      Note(n, '-', "skipped: " + l);
-    } else if (bang2) {
-      skipToPop_ = false;
-      if (stage == kConnecting) stage = kConnected;
-      char op = l.size() > 2 ? l[2] : '\0';
-      std::string arg = l.size() > 3 ? l.substr(3) : std::string();
-      switch (op) {
-        case '1':
-          if (waiting_) return StopAtWait(n);
-          if (arg.empty()) {
-            Note(n, '*', "wait for any answer: met");
-          } else if (WaitMet(arg)) {
-            Note(n, '*', "wait for \"" + arg + "\" met");
-          } else {
-            wait_ = arg;
-            waitLine_ = n;
-            waiting_ = true;
-            Note(n, '*', "wait for \"" + arg + "\": with the next answer");
-          }
-          break;
-        case '2':
-          capture_ = arg;
-          Note(n, '*', arg.empty() ? "capture off" : "capture on into " + arg);
-          break;
-        case 'M':
-          watch_ = arg;
-          Note(n, '*', "watch the next answer for \"" + arg + "\"");
-          break;
-        case 'N':
-        case 'Y':
-          Note(n, '*', std::string("setting ") + op + " = " + arg);
-          break;
-        case 'S':
-        case '?': {
-          std::string file = arg;
-          const std::string tail = " \\Z\\r";
-          if (op == '?' && file.size() >= tail.size() &&
-              file.compare(file.size() - tail.size(), tail.size(), tail) == 0)
-            file.erase(file.size() - tail.size());
-          std::optional<std::string> bytes;
-          if (fs_.FileExists(file)) bytes = fs_.ReadBytes(file);
-          if (!bytes) {
-            Note(n, '!', "file not found, nothing sent: " + file);
-            current_.clear();
-          } else {
-            Note(n, '>',
-                 std::string(op == 'S' ? "file " : "text of ") + file + " (" +
-                     std::to_string(bytes->size()) + " bytes)");
-            Receive(
-                n, op == 'S' ? link_.SendFile(*bytes) : link_.SendText(*bytes));
-          }
-          AfterSend(n);
-          if (failedWait_) return StopAtWait(n);
-          break;
-        }
-        case 'D': {
-          if (waiting_) return StopAtWait(n);
-          Note(n, '*', "DOS " + arg);
-          if (!RunDosCommand(fs_, env_, arg, out_)) {
-            Note(n, '!', "DOS command failed: " + arg);
-            dosFailed = true;
-          }
-          break;
-        }
-        default:
-          Note(n, '!', "unknown terminal line, not run: " + l);
+  int n = 0;
+  try {
+    for (const std::string& l : lines) {
+      ++n;
+      if (stage_ == kEnded) {
+        Note(n, '!', "after the end of the connection, not run: " + l);
+        continue;
       }
-    } else if (!l.empty() && l[0] == '!') {
-      mycall_ = l.substr(1);
-      Note(n, '*', "own call " + mycall_);
-    } else if (stage == kStart) {
-      call_ = Trim(l);
-      Note(n, '>', "connect " + call_);
-      Receive(n, link_.Connect(call_, mycall_));
-      stage = kConnecting;
-    } else if (stage == kConnecting) {
-      if (l.empty() || WaitMet(l)) {
-        Note(n, '*', l.empty() ? "connected" : "connected, \"" + l + "\" came");
-      } else {
-        wait_ = l;
-        waitLine_ = n;
-        return StopAtWait(n);
-      }
-    } else {
-      Note(n, '>', l);
-      Answer a = link_.Line(l);
-      Receive(n, a);
-      AfterSend(n);
-      if (failedWait_) return StopAtWait(n);
-      if (a.hangup) {
-        Note(n, '*', "connection ended");
-        stage = kEnded;
-      }
+      if (End end = Line(n, l)) return *end;
+      if (!link_.AfterLine(n))
+        return Ends("link lost after line " + std::to_string(n), kLinkLost);
     }
-    if (!link_.AfterLine(n)) {
-      out_ << "=== " << call_ << ": link lost after line " << n << "\n";
-      return kLinkLost;
-    }
+  } catch (const LinkLost& e) {
+    return Ends("link lost in line " + std::to_string(n) + ": " + e.what(),
+                kLinkLost);
   }
-  if (waiting_) return StopAtWait(static_cast<int>(lines.size()));
-  if (dosFailed) {
-    out_ << "=== " << call_ << ": ran to its end; a DOS command failed\n";
-    return kDosFailed;
-  }
-  out_ << "=== " << call_ << ": ran to its end\n";
-  return kRanToEnd;
+  return Finish(n);
 }
 
 }  // namespace
@@ -406,12 +532,7 @@ int Session::Run(const std::vector<std::string>& lines) {
 int RunDoFile(const DosFs& fs, const TerminalEnv& env, Link& link,
               const std::vector<std::string>& lines, std::ostream& out) {
   Session s(fs, env, link, out);
-  try {
-    return s.Run(lines);
-  } catch (const LinkLost& e) {
-    out << "=== link lost: " << e.what() << "\n";
-    return kLinkLost;
-  }
+  return s.Run(lines);
 }
 
 }  // namespace kxsim

@@ -19,7 +19,8 @@ enum : int {
   kStoppedAtWait = 1,
   kLinkLost = 2,
   kDosFailed = 3,
-  kNothingToRun = 4,  // no do-file, or a file could not be read or written
+  kNothingToRun = 4,  // no do-file, or a file could not be read, written
+                      // or received, or a message not stored
   kUsage = 64,
 };
 
@@ -29,7 +30,10 @@ struct LinkLost : std::runtime_error {
 };
 
 // What carries the terminal's lines to a remote station and its answers
-// back: in-process, or a byte stream.
+// back: in-process, or a byte stream. Connect comes first; every other call
+// belongs to the connection it made. A link that breaks throws LinkLost. A
+// link may refuse a call that is no station name (IsStationName) with an
+// answer that hangs up. Files in an answer are at most kMaxFileBytes.
 class Link {
  public:
   virtual ~Link() = default;
@@ -42,7 +46,8 @@ class Link {
   virtual bool AfterLine(int lineNo) = 0;
 };
 
-// The remote of a world, in the same process.
+// The remote of a world, in the same process. A call that is no station
+// name is refused, and so is an own call holding control characters.
 class InProcessLink : public Link {
  public:
   InProcessLink(const hauler::DosFs& fs, std::string world,
@@ -64,7 +69,12 @@ class InProcessLink : public Link {
 // The directories of the terminal and the simulated time of its programs.
 struct TerminalEnv {
   std::string kxDir, remDir, haulerDir;  // DOS form, ending in "\"
-  std::string simTime;  // "YYYY-MM-DD HH:MM:SS", empty: the real clock
+  std::string simTime;     // "YYYY-MM-DD HH:MM:SS", empty: the real clock
+  bool realClock = false;  // programs run on the real clock all the same
+  // A path as the terminal takes it: KXDIR is its working directory, so a
+  // path without a drive or a directory lies there, and one beginning with
+  // "\" lies on KXDIR's drive.
+  std::string Local(const std::string& path) const;
 };
 
 // Runs one DOS command line ("DEL", "COPY", "IF EXIST", or a program with
@@ -73,9 +83,13 @@ bool RunDosCommand(const hauler::DosFs& fs, const TerminalEnv& env,
                    const std::string& command, std::ostream& out);
 
 // Runs a program (host path) with arguments as a child process, under
-// faketime when simTime is set; returns its exit code (127: not started).
+// faketime when simTime is set (never on the real clock instead); returns
+// its exit code (127: not started).
 int RunProgram(const std::string& host, const std::vector<std::string>& args,
                const std::string& simTime);
+
+// Whether a program of that name is on PATH.
+bool OnPath(const std::string& program);
 
 // Runs the do-file lines against the link; returns one of the exit codes.
 int RunDoFile(const hauler::DosFs& fs, const TerminalEnv& env, Link& link,

@@ -8,18 +8,16 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "core/drivers.h"
 #include "dofile/efc_queue.h"
 #include "platform/fault.h"
 #include "support/fixture.h"
+#include "support/temporaries.h"
 #include "ui/windows.h"
 #include "util/crc32.h"
 #include "util/text.h"
@@ -28,25 +26,13 @@ namespace hauler {
 namespace {
 
 using testing::TestWorld;
-namespace fsys = std::filesystem;
 
 using Lines = std::vector<std::string>;
-using Snap = std::map<std::string, std::string>;  // relative path -> bytes
+using Snap = testing::TreeSnapshot;  // relative path -> bytes
+using testing::IsTemporary;
 
 const std::string kPopPrefix = "!!DC:\\HAULER\\HAULER.EXE EFC ";
 const std::vector<std::string> kCalls = {"PI8KX", "PD2GP", "PI1QZB"};
-
-Snap Take(const fsys::path& root) {
-  Snap s;
-  for (const auto& e : fsys::recursive_directory_iterator(root)) {
-    if (!e.is_regular_file()) continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    s[fsys::relative(e.path(), root).string()] = ss.str();
-  }
-  return s;
-}
 
 // The scenario, built once by the script the end-to-end sweep uses too.
 const Snap& Scenario() {
@@ -56,7 +42,7 @@ const Snap& Scenario() {
                             "/tests/e2e/lib/fault_scenario.sh' '" +
                             t.root().string() + "'";
     if (std::system(cmd.c_str()) != 0) return Snap{};
-    return Take(t.root());
+    return t.snapshot();
   }();
   return s;
 }
@@ -66,12 +52,6 @@ void Restore(TestWorld& w, const Snap& s) {
   // The directories of the scenario that hold no file.
   for (const char* d : {"CAP", "UP/PI8KX", "UP/PD2GP", "UP/PI1QZB"})
     w.tree.mkdir(d);
-}
-
-bool IsTemporary(const std::string& rel) {
-  for (const char* ext : {".$", ".~$$", ".$#$", ".DI$", ".DA$", ".KD$", ".MS$"})
-    if (rel.ends_with(ext)) return true;
-  return rel == "KX/AT.$$$";
 }
 
 enum class End { kExit, kIoError, kPowerCut };
@@ -104,7 +84,7 @@ Run Pass(const Snap& s, long n, fault::Mode mode, long* ops = nullptr) {
   const End end = Guarded([&] { ForwardingPass(w.ctx); });
   if (ops) *ops = fault::Operations();
   fault::Disarm();
-  return {end, Take(w.tree.root())};
+  return {end, w.tree.snapshot()};
 }
 
 void PopOnce(TestWorld& w, const std::string& call, const std::string& tag) {
@@ -468,7 +448,7 @@ TEST(FaultSweep, QueuePopAndMenuAppendAtEveryOperation) {
           TestWorld again;
           again.unattended();
           again.ctx.runMode = RunMode::kQueuePop;
-          Restore(again, Take(w.tree.root()));
+          Restore(again, w.tree.snapshot());
           op.run(again);
           EXPECT_EQ(again.lines(efc), op.done) << what << ", rerun";
         }

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/drivers.h"
+#include "platform/file_lock.h"
 #include "support/fixture.h"
 #include "ui/headless.h"
 #include "ui/windows.h"
@@ -29,7 +31,15 @@ class RecordingBackend : public HeadlessBackend {
       lastVersion_ = s.version();
     }
   }
+  // Called with every key the program reads: another program at work
+  // while the operator types.
+  std::uint16_t ReadKey() override {
+    const std::uint16_t key = HeadlessBackend::ReadKey();
+    if (onKey) onKey(key);
+    return key;
+  }
   std::vector<Screen> frames;
+  std::function<void(std::uint16_t)> onKey;
 
  private:
   std::uint64_t lastVersion_ = 0;
@@ -171,6 +181,49 @@ TEST(QueueDownloadDialogTest, EmptyPathOpensTheWholeSelectionList) {
   EXPECT_FALSE(w.c.profile.autoSelect);
   EXPECT_EQ(w.lines("HAULER/NOCALL.EFC"),
             (std::vector<std::string>{"B\\FILES\\OLD.ZIP|100"}));
+}
+
+// The operator may take long over the list: the menu holds no lock while
+// asking, and an entry a capture adds meanwhile (under the station's lock)
+// stays new beside the ones just marked seen.
+TEST(QueueDownloadDialogTest, ASelectionKeepsWhatACaptureAddedMeanwhile) {
+  MenuWorld w("\"NOCALL\nEnter\nEnter\n\"S\n\"V\n");
+  w.station("NOCALL", "KX", "JA");
+  w.tree.writeLines("HAULER/NOCALL.DIR",
+                    {"+\\FILES\\OLD.ZIP 100", " \\FILES\\NEW.ZIP 200"});
+  bool added = false;
+  w.rec().onKey = [&](std::uint16_t key) {
+    if ((key & 0xFF) != 'S' || added) return;
+    added = true;
+    FileLock capture(w.fs, "C:\\HAULER\\NOCALL.LCK", w.clock, 0);
+    w.tree.write("HAULER/NOCALL.DIR", w.tree.read("HAULER/NOCALL.DIR") +
+                                          " \\FILES\\LATE.ZIP 300\r\n");
+  };
+  QueueDownloadDialog(w.c);
+  ASSERT_TRUE(added);
+  EXPECT_EQ(w.lines("HAULER/NOCALL.DIR"),
+            (std::vector<std::string>{"+\\FILES\\OLD.ZIP 100",
+                                      "+\\FILES\\NEW.ZIP 200",
+                                      " \\FILES\\LATE.ZIP 300"}));
+  EXPECT_EQ(w.lines("HAULER/NOCALL.EFC"),
+            (std::vector<std::string>{"B\\FILES\\OLD.ZIP|100"}));
+}
+
+// The menu's append waits for the station's lock on the status line and,
+// past the bound, ends the run with the queue as it was.
+TEST(QueueCommandDialogTest, WaitsForTheStationOnTheStatusLine) {
+  MenuWorld w("\"NOCALL\nEnter\n\"//PAR\nEnter\n\"PAR.TXT\nEnter");
+  w.station("NOCALL", "KX");
+  w.tree.writeLines("HAULER/NOCALL.EFC", {"B\\OLD.ZIP|0"});
+  w.c.lockWaitSeconds = 2;
+  FileLock pass(w.fs, "C:\\HAULER\\NOCALL.LCK", w.clock, 0);
+  EXPECT_THROW(QueueCommandDialog(w.c), LockTimeout);
+  EXPECT_EQ(w.lines("HAULER/NOCALL.EFC"),
+            (std::vector<std::string>{"B\\OLD.ZIP|0"}));
+  EXPECT_TRUE(
+      w.shown("Wachten op C:\\HAULER\\NOCALL.LCK: in gebruik bij een "
+              "ander programma..",
+              3, 25));
 }
 
 // C:\SEND with the files named; the selector starts there.

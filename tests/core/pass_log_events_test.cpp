@@ -14,20 +14,10 @@
 namespace hauler {
 namespace {
 
+using testing::At;
 using testing::LayoutB;
 using testing::Settings;
 using testing::TestWorld;
-
-// A line with each text starting at its 1-based column.
-std::string At(std::initializer_list<std::pair<int, std::string>> parts) {
-  std::string s;
-  for (const auto& [col, text] : parts) {
-    std::size_t from = std::size_t(col - 1);
-    if (s.size() < from + text.size()) s.resize(from + text.size(), ' ');
-    s.replace(from, text.size(), text);
-  }
-  return s;
-}
 
 const std::vector<std::string> kQueue = {
     "D//INFO|C:\\KX\\INFO.TXT",   // written
@@ -44,12 +34,13 @@ const std::vector<std::string> kQueue = {
 // listing, a captured listing with a new file and a new directory, one
 // upload of 600 bytes and the queue above.
 void Station(TestWorld& w) {
-  w.tree.writeLines("HAULER/PI8KX.KXM",
-                    LayoutB(Settings("KX", {{2, "C:\\UPLOAD\\PI8KX"},
-                                            {4, "JA"},
-                                            {8, "7"},
-                                            {19, "1000"}}),
-                            {"\\FILES\\"}));
+  w.tree.writeLines(
+      "HAULER/PI8KX.KXM",
+      LayoutB(Settings("KX", {{kSlotUploadDir, "C:\\UPLOAD\\PI8KX"},
+                              {kSlotSysop, "JA"},
+                              {kSlotCatalogDays, "7"},
+                              {kSlotMaxBytes, "1000"}}),
+              {"\\FILES\\"}));
   w.tree.writeLines(
       "HAULER/PI8KX.STP",
       {"A>//CAT of \\FILES\\*.*]", At({{1, "NEWDIR"}, {14, "Dir"}}),

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The built program under strace fault injection, over the fault scenario
 # (lib/fault_scenario.sh): every mutating system call of a pass (opens for
-# writing, writes, syncs, renames, deletes) fails with EIO, or the process
-# is killed there, in turn; every look (open for reading, directory
+# writing, writes, syncs, renames, deletes, locks) fails with EIO, or the
+# process is killed there, in turn; every look (open for reading, directory
 # listing, status query, read, lookup of the program's own path) fails
 # once in turn. A run that ends with 0 leaves exactly what an undisturbed
 # run leaves, one that ends otherwise says why on stderr; after a fault
@@ -239,7 +239,7 @@ look() { # syscall, number
 # The points: "mutating|look syscall number", one a line.
 {
   for n in $(cat "$t/open_w"); do echo mutating openat "$n"; done
-  for s in write fsync rename renameat2 unlink ftruncate link; do
+  for s in write fsync rename renameat2 unlink ftruncate link flock; do
     for ((n = 1; n <= $(count "$s"); n++)); do echo mutating "$s" "$n"; done
   done
   for n in $(cat "$t/open_r"); do echo look openat "$n"; done

@@ -26,6 +26,9 @@ jobs="$bin/hauler-jobs"
 "$jobs" rm PI8KX >/dev/null 2>&1; [ $? -eq 2 ]; check "rm without N: 2" $?
 KXDIR= "$jobs" >/dev/null 2>"$t/err"; [ $? -eq 3 ] && grep -q KXDIR "$t/err"
 check "KXDIR unset: 3" $?
+KXDIR='C:\NOKX' "$jobs" >/dev/null 2>"$t/err"; [ $? -eq 3 ] &&
+  [ "$(cat "$t/err")" = "hauler-jobs: KXDIR=C:\NOKX\: no such directory (host $C/NOKX)" ]
+check "KXDIR missing: 3, as hauler says it" $?
 "$jobs" list NOPE >/dev/null 2>&1; [ $? -eq 1 ]; check "unknown call: 1" $?
 
 snap() { (cd "$C" && find . -type f -exec md5sum {} + | sort); }
@@ -70,6 +73,8 @@ cp "$C/HAULER/PI8KX.EFC" "$t/efc.before"
 "$jobs" rm PI8KX 9 >/dev/null 2>&1; [ $? -eq 1 ] && cmp -s "$t/efc.before" "$C/HAULER/PI8KX.EFC"
 check "rm of a missing job: 1, nothing changed" $?
 "$jobs" rm pi8kx 2 --with-dofile >"$t/rm"; check "rm: exit 0" $?
+grep -qx 'removed job 2 of PI8KX: D//PAR|C:\\P.TXT' "$t/rm"
+check "rm says what it removed, in lines of their own" $?
 tr -d '\r' <"$C/HAULER/PI8KX.EFC" | cmp -s - <(printf '%s\n' 'B\FILES\X.ZIP|300' 'B\FILES\Y.ZIP|300')
 check "rm took record 2" $?
 exit $fail

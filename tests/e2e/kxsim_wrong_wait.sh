@@ -36,6 +36,6 @@ kxrun "$d" "$bin/kxsim" do >/dev/null 2>&1
 [ $? = 64 ]
 check "usage error: exit 64" $?
 kxrun "$d" "$bin/kxsim" --connect 10.0.0.1:1 do KX1 >"$t/c" 2>&1
-[ $? = 2 ] && grep -q 'not a loopback address' "$t/c"
-check "only loopback addresses: a lost link (2)" $?
+[ $? = 64 ] && grep -q '10.0.0.1:1 is not a loopback address' "$t/c"
+check "only loopback addresses: a usage error (64) naming the address" $?
 exit "$fail"

@@ -26,6 +26,15 @@ grep -q "^export HAULER_DRIVE_C='$C'$" "$t/printed" &&
 check "prints the environment lines" $?
 ! grep -qP ' \r$' "$C"/HAULER/*.KXM "$C"/HAULER/TEMPLATE/*.KXM
 check "no setting ends in an invisible blank" $?
+sep="$(printf '\xcd%.0s' 1 2 3 4 5 6 7 8)"
+# What a GP station does not use is marked, and it has no catalogue lines;
+# the KX template says at DownloadDir that its catalogue lists the uploads.
+gp="$(tr -d '\r' <"$C/HAULER/TEMPLATE/GP.KXM")"
+[ "$(grep -c '^# [0-9]* not used by a GP station' <<<"$gp")" -eq 3 ] &&
+  ! LC_ALL=C sed -n "/^$sep\$/,\$p" <<<"$gp" | tail -n +2 | grep -qv '^#' &&
+  tr -d '\r' <"$C/HAULER/TEMPLATE/KX.KXM" | grep -A4 '^# 5 DownloadDir' |
+  grep -q 'your own$'
+check "the GP template marks what GP does not use; KX's DownloadDir warns" $?
 
 # The printed lines, then the pass as the scheduler line starts it.
 printf 'hello\r\n' >"$C/UPLOAD/PI8KX/QSL.TXT"

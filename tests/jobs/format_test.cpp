@@ -22,12 +22,13 @@ using testing::TestWorld;
 struct FormatTest : ::testing::Test {
   FormatTest() {
     w.unattended();
-    testing::WriteProfile(w, "ST1.KXM",
-                          LayoutA(Settings("KX", {{2, "C:\\UPLOAD\\ST1"},
-                                                  {8, "7"},
-                                                  {10, "6"},
-                                                  {19, "1000"}}),
-                                  {"\\FILES"}));
+    testing::WriteProfile(
+        w, "ST1.KXM",
+        LayoutA(Settings("KX", {{kSlotUploadDir, "C:\\UPLOAD\\ST1"},
+                                {kSlotCatalogDays, "7"},
+                                {kSlotFwdInterval, "6"},
+                                {kSlotMaxBytes, "1000"}}),
+                {"\\FILES"}));
     w.tree.write("UPLOAD/ST1/NOTE.TXT", std::string(600, 'n'));
     w.tree.writeLines("HAULER/ST1.EFC", {"B\\FILES\\A.ZIP|500", "A7|2000",
                                          "CC:\\SEND\\GONE.TXT||N"});

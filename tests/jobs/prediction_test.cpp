@@ -19,21 +19,8 @@ namespace {
 
 using testing::LayoutA;
 using testing::Settings;
-using testing::TempTree;
 using testing::TestWorld;
 using Lines = std::vector<std::string>;
-
-std::map<std::string, std::string> Snapshot(const TempTree& t) {
-  std::map<std::string, std::string> out;
-  for (const auto& e :
-       std::filesystem::recursive_directory_iterator(t.root())) {
-    if (!e.is_regular_file()) continue;
-    const std::string rel =
-        std::filesystem::relative(e.path(), t.root()).string();
-    out[rel] = t.read(rel);
-  }
-  return out;
-}
 
 struct Upload {
   std::string name;
@@ -74,8 +61,9 @@ TEST_P(Prediction, AgreesWithThePassRecordByRecord) {
   TestWorld w;
   w.con.windows.sound = false;
   w.unattended();
-  std::map<int, std::string> over = {{19, c.maxBytes}, {8, c.catalogDays}};
-  if (!c.dirList.empty()) over[18] = "JA";
+  std::map<int, std::string> over = {{kSlotMaxBytes, c.maxBytes},
+                                     {kSlotCatalogDays, c.catalogDays}};
+  if (!c.dirList.empty()) over[kSlotAutoSelect] = "JA";
   testing::WriteProfile(w, "ST1.KXM", LayoutA(Settings(c.type, over), {}));
   w.tree.mkdir("UPLOAD/PD0ABC");
   for (const Upload& u : c.uploads)
@@ -87,11 +75,10 @@ TEST_P(Prediction, AgreesWithThePassRecordByRecord) {
     w.tree.writeLines("HAULER/ST1.LST", c.messageList);
   if (!c.dirList.empty()) w.tree.writeLines("HAULER/ST1.DIR", c.dirList);
 
-  const auto before = Snapshot(w.tree);
+  const auto before = w.tree.snapshot();
   const auto stations = jobs::Survey(w.ctx, {});
   ASSERT_EQ(stations.size(), 1u);
-  EXPECT_EQ(Snapshot(w.tree), before) << "the survey wrote something";
-  EXPECT_EQ(w.ctx.plan, nullptr);
+  EXPECT_EQ(w.tree.snapshot(), before) << "the survey wrote something";
   const jobs::StationState& st = stations[0];
   const Plan& plan = st.plan;
 
@@ -240,7 +227,7 @@ TEST(PredictionDetail, WaitingItemsSayByHowMuchAndUploadsThatNeverFit) {
   TestWorld w;
   w.unattended();
   testing::WriteProfile(w, "ST1.KXM",
-                        LayoutA(Settings("KX", {{19, "1000"}}), {}));
+                        LayoutA(Settings("KX", {{kSlotMaxBytes, "1000"}}), {}));
   w.tree.write("UPLOAD/PD0ABC/A.TXT", std::string(600, 'a'));
   w.tree.write("UPLOAD/PD0ABC/B.TXT", std::string(500, 'b'));
   w.tree.write("UPLOAD/PD0ABC/C.TXT", std::string(1000, 'c'));

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "jobs/jobs.h"
+#include "platform/file_lock.h"
 #include "station/profile_lines.h"
 #include "support/fixture.h"
 #include "util/crc32.h"
@@ -100,6 +101,24 @@ TEST_F(RemoveTest, EveryPositionWithoutADoFile) {
                          " of ST1: " + kQueue[n - 1] + "\n");
     EXPECT_FALSE(w.tree.exists("HAULER/ST1.$J$"));
   }
+}
+
+// A pass holds the station's turn: rm waits, says so once, and past the
+// bound removes nothing, the do-file left standing as well.
+TEST_F(RemoveTest, WaitsForTheStationAndGivesUpChangingNothing) {
+  StandingDoFile(true);
+  w.ctx.lockWaitSeconds = 3;
+  int said = 0;
+  w.ctx.sayWaiting = [&](const std::string&) { ++said; };
+  FileLock pass(w.fs, "C:\\HAULER\\ST1.LCK", w.clock, 0);
+  EXPECT_THROW(jobs::RemoveJob(w.ctx, "ST1", "1", true), LockTimeout);
+  EXPECT_EQ(w.lines("HAULER/ST1.EFC"), kQueue);
+  EXPECT_TRUE(w.tree.exists("KX/ST1.KXD"));
+  EXPECT_FALSE(w.tree.exists("HAULER/ST1.$J$"));
+  EXPECT_EQ(said, 1);
+  pass.Release();
+  EXPECT_EQ(jobs::RemoveJob(w.ctx, "ST1", "1", true).code, 0);
+  EXPECT_EQ(w.lines("HAULER/ST1.EFC").size(), kQueue.size() - 1);
 }
 
 TEST_F(RemoveTest, EveryPositionWithATaggedDoFileItsPopsTakeTheOtherJobs) {

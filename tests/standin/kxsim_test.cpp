@@ -66,6 +66,8 @@ class ScriptedLink : public Link {
  public:
   std::deque<std::string> answers;
   std::vector<std::string> sent;
+  std::vector<Delivery> files;  // come with the answer to line filesWith
+  std::size_t filesWith = 1;
   int dropAfter = 0;
   Answer Next(const std::string& what) {
     sent.push_back(what);
@@ -74,6 +76,7 @@ class ScriptedLink : public Link {
       a.text = answers.front();
       answers.pop_front();
     }
+    if (sent.size() == filesWith + 1) a.files = files;
     return a;
   }
   Answer Connect(const std::string& call, const std::string&) override {
@@ -89,6 +92,8 @@ class Session : public ::testing::Test {
  protected:
   void SetUp() override {
     tree_.write("UP/A.TXT", "abc");
+    tree_.mkdir("KX");
+    tree_.mkdir("REM");
     fs_ = std::make_unique<hauler::DosFs>(
         std::map<char, std::string>{{'C', root_}});
     env_.kxDir = "C:\\";
@@ -158,6 +163,116 @@ TEST_F(Session, ADroppedLinkEndsTheSessionThere) {
             kLinkLost);
   EXPECT_TRUE(Exists("UP/A.TXT"));
   EXPECT_NE(out_.str().find("link lost after line 5"), std::string::npos);
+}
+
+// What a remote sends reaches the transcript with its control characters
+// made visible: no escape sequence reaches the terminal it is read on.
+TEST_F(Session, RemoteTextHasItsControlCharactersMadeVisible) {
+  link_.answers = {"\x1b]0;owned\x07R>\r\n",
+                   std::string("a\x1b[2J\0b\x7f\r\n", 10)};
+  link_.files = {{"\x1b[31mX", "x"}};
+  Run({"!ME", "R", "", "!!1", "//E x", "!!1never"});
+  std::string t = out_.str();
+  EXPECT_EQ(t.find('\x1b'), std::string::npos);
+  EXPECT_EQ(t.find('\x07'), std::string::npos);
+  EXPECT_EQ(t.find('\0'), std::string::npos);
+  EXPECT_NE(t.find("< ^[]0;owned^GR>"), std::string::npos) << t;
+  EXPECT_NE(t.find("< a^[[2J^@b^?"), std::string::npos) << t;
+  EXPECT_NE(t.find("^[[31mX"), std::string::npos) << t;
+}
+
+// A received file whose name is no valid DOS name (a NUL, a line end, a
+// path) is refused and reported, never stored under another name; the
+// session's code says a file was not stored.
+TEST_F(Session, AReceivedFileWithABadNameIsRefusedAndReported) {
+  env_.remDir = "C:\\REM\\";
+  for (const std::string& name : std::vector<std::string>{
+           std::string("A.TXT\0B", 7), "A.TXT\r\nB", "..\\A.TXT", "A/B", ""}) {
+    link_ = ScriptedLink{};
+    link_.answers = {"R>\r\n", "BIN-TX OK\r\nR>\r\n"};
+    link_.files = {{name, "payload"}};
+    EXPECT_EQ(Run({"!ME", "R", "", "!!1R>", "//RP X", "!!1BIN-TX"}),
+              kNothingToRun)
+        << out_.str();
+    EXPECT_NE(out_.str().find("! received file refused"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(tree_.host("REM"))) << name;
+    EXPECT_FALSE(Exists("A.TXT"));
+  }
+  // A name that leads out of REMDIR through a link there is refused too.
+  std::filesystem::create_symlink(tree_.host("UP/A.TXT"),
+                                  tree_.host("REM/L.TXT"));
+  link_ = ScriptedLink{};
+  link_.answers = {"R>\r\n", "BIN-TX OK\r\nR>\r\n"};
+  link_.files = {{"L.TXT", "payload"}};
+  EXPECT_EQ(Run({"!ME", "R", "", "!!1R>", "//RP X", "!!1BIN-TX"}),
+            kNothingToRun)
+      << out_.str();
+  EXPECT_EQ(tree_.read("UP/A.TXT"), "abc");
+  link_.files = {{"GOOD.TXT", "payload"}};
+  link_.answers = {"R>\r\n", "BIN-TX OK\r\nR>\r\n"};
+  link_.sent.clear();
+  EXPECT_EQ(Run({"!ME", "R", "", "!!1R>", "//RP X", "!!1BIN-TX"}), kRanToEnd);
+  EXPECT_EQ(tree_.read("REM/GOOD.TXT"), "payload");
+}
+
+// The terminal works in KXDIR: a command's reply file (a capture) without
+// a directory lands there, not in kxsim's own working directory.
+TEST_F(Session, AReplyFileWithoutADirectoryLandsInKxdir) {
+  env_.kxDir = "C:\\KX\\";
+  link_.answers = {"R>\r\n", "TXDELAY 25\r\nR>\r\n"};
+  std::string name = "KXSIMREP.TXT";
+  EXPECT_EQ(Run({"!ME", "R", "", "!!2" + name, "//PAR", "!!2",
+                 "!!DCOPY " + name + " \\COPY.TXT"}),
+            kRanToEnd)
+      << out_.str();
+  EXPECT_NE(tree_.read("KX/" + name).find("TXDELAY 25"), std::string::npos);
+  EXPECT_TRUE(Exists("COPY.TXT"));
+  EXPECT_FALSE(std::filesystem::exists(name));
+  EXPECT_EQ(env_.Local("C:X.TXT"), "C:\\KX\\X.TXT");
+  EXPECT_EQ(env_.Local("D:X.TXT"), "D:\\X.TXT");
+  EXPECT_EQ(env_.Local("C:\\X.TXT"), "C:\\X.TXT");
+}
+
+// A file larger than the link carries is not sent, and the session says
+// so.
+TEST_F(Session, AFileOverTheLinksLimitIsNotSent) {
+  tree_.write("UP/BIG.ZIP", std::string(kMaxFileBytes + 1, 'b'));
+  link_.answers = {"R>\r\n", "OK\r\n"};
+  EXPECT_EQ(Run({"!ME", "R", "", "!!1R>", "//WP BIG.ZIP", "!!1OK",
+                 "!!SC:\\UP\\BIG.ZIP"}),
+            kNothingToRun)
+      << out_.str();
+  EXPECT_EQ(link_.sent.size(), 2u);  // connect, //WP
+  EXPECT_NE(out_.str().find("! file larger than 1048576 bytes"),
+            std::string::npos);
+}
+
+// The call line must be a station name: nothing else is connected to.
+TEST_F(Session, ACallLineThatIsNoStationNameConnectsNowhere) {
+  for (const std::string call : {"..", "..\\OTHER", "KX1/..", "TOOLONGCALL"}) {
+    link_.sent.clear();
+    EXPECT_EQ(Run({"!ME", call, "", "//CAT *.*"}), kLinkLost) << call;
+    EXPECT_TRUE(link_.sent.empty()) << call;
+    EXPECT_NE(out_.str().find("not a station name"), std::string::npos);
+  }
+}
+
+// What the world could not do ends the session with code 4 and a "!"
+// line: a mailbox without its folder stored nothing (before: exit 0).
+TEST_F(Session, AMessageTheMailboxCannotStoreIsNoSuccess) {
+  tree_.write("world/QZ1.INI", "type = QZBOX\nprompt = QZ>\n");
+  tree_.mkdir("world/QZ1");
+  tree_.write("UP/M.TXT", "text\r\n");
+  InProcessLink link(*fs_, tree_.host("world"), "C:\\");
+  out_.str("");
+  EXPECT_EQ(RunDoFile(*fs_, env_, link,
+                      {"!ME", "QZ1", "", "!!1QZ>", "SP PD0ABC", "Titel",
+                       "!!?C:\\UP\\M.TXT \\Z\\r", "!!1QZ>", "B"},
+                      out_),
+            kNothingToRun)
+      << out_.str();
+  EXPECT_NE(out_.str().find("! no mailbox folder"), std::string::npos)
+      << out_.str();
 }
 
 // COPY, IF EXIST and DEL as the download and closing blocks use them.

@@ -154,17 +154,25 @@ TEST(DirListIndexTest, AppendsAreKnownAtOnceAndWrittenAtClose) {
 }
 
 TEST(DirListIndexTest, KnowsOrAppendsIsKnowsThenAppend) {
-  const std::vector<std::string> candidates = {" \\A.ZIP 1",
-                                               " \\A.ZIP 1 more",
-                                               " \\B.ZIP",
-                                               " \\A.ZIP",
-                                               "+\\B.ZIP 2",
-                                               " ",
-                                               "",
-                                               " " + std::string(300, 'L'),
-                                               " " + std::string(260, 'L'),
-                                               " \\C",
-                                               " \\B.ZIP"};
+  // At the end: candidates of two characters, the shortest that is looked
+  // up (the second " x" is known), and one that begins with such a line.
+  const std::vector<std::string> candidates = {
+      " \\A.ZIP 1",
+      " \\A.ZIP 1 more",
+      " \\B.ZIP",
+      " \\A.ZIP",
+      "+\\B.ZIP 2",
+      " ",
+      "",
+      " " + std::string(300, 'L'),
+      " " + std::string(260, 'L'),
+      " \\C",
+      " \\B.ZIP",
+      " x",
+      " x",
+      " \\",
+      " \\D.ZIP",
+  };
   for (const std::string& stored :
        {std::string(), std::string("+\\OLD 1\r\n")}) {
     TestWorld w;

@@ -203,8 +203,9 @@ TEST(CheckNewDirectoryTest, NeverInsertsWhatTheLoaderReadsAsASeparator) {
     EXPECT_FALSE(w.tree.exists("REM/PA0ME.000"));
   }
   // Nor a line that begins with "!": in a mailbox's do-file it would be a
-  // terminal directive.
-  for (const std::string dir : {"!!2C:\\AUTOEXEC.BAT", "  !!DDEL X"}) {
+  // terminal directive. The "!" counts in the first column too.
+  for (const std::string dir :
+       {"!!2C:\\AUTOEXEC.BAT", "  !!DDEL X", "!PRIVE"}) {
     TestWorld w;
     const Lines profile = Profile({"\\FILES"});
     w.tree.writeLines("HAULER/NOCALL.KXM", profile);

@@ -93,30 +93,6 @@ TEST(LoadStationProfileTest, Utf8SeparatorCountsAsSeparator) {
   EXPECT_EQ(w.ctx.profile.catalogs, std::vector<std::string>{"\\PUB"});
 }
 
-TEST(IsProfileSeparatorTest, BothFormsAfterLeadingBlanks) {
-  std::string utf8;
-  for (int i = 0; i < 8; ++i) utf8 += "\xE2\x95\x90";
-  const std::string cp437(8, '\xCD');
-  struct Case {
-    std::string line;
-    bool separator;
-  } cases[] = {
-      {cp437, true},
-      {utf8, true},
-      {"   " + cp437, true},
-      {"  " + utf8, true},
-      {cp437 + " ", false},
-      {std::string(9, '\xCD'), false},
-      {std::string(7, '\xCD'), false},
-      {utf8.substr(0, 21), false},
-      {"\t" + cp437, false},
-      {"", false},
-      {"   ", false},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(IsProfileSeparator(c.line), c.separator) << "'" << c.line << "'";
-}
-
 TEST(LoadStationProfileTest, CommentsAndBlankLinesAnywhere) {
   auto s = Settings("KX", {{kSlotMycall, "pa3xyz"}});
   std::vector<std::string> lines = {"# profile of PD0ABC", "", "   "};
