@@ -187,7 +187,8 @@ bool HasWildcard(std::string_view s) {
 
 struct Resolved {
   std::string host;
-  bool root = false;  // a drive's root or the host's "/"
+  bool root = false;      // a drive's root or the host's "/"
+  bool existing = false;  // every component was found
 };
 
 }  // namespace
@@ -285,6 +286,7 @@ std::optional<Resolved> Resolve(DirIndex& looks,
     cur = JoinHost(cur, {c});
   }
   r.host = cur;
+  r.existing = existing;
   if (!r.root)
     for (const auto& [letter, dr] : drives)
       if (dr == r.host) r.root = true;
@@ -297,6 +299,27 @@ std::optional<std::string> DosFs::ToHost(std::string_view dosPath) const {
   auto r = Resolve(*looks_, drives_, dosPath);
   if (!r) return std::nullopt;
   return r->host;
+}
+
+std::vector<std::optional<std::string>> DosFs::ExistingIn(
+    std::string_view dir, const std::vector<std::string>& names) const {
+  std::vector<std::optional<std::string>> out(names.size());
+  const auto d = Resolve(*looks_, drives_, dir);
+  if (!d || !d->existing) return out;
+  std::vector<std::string> upper;
+  for (const auto& n : names) upper.push_back(UpperText(n));
+  std::vector<std::vector<std::string>> found;
+  if (int err = looks_->LookupAll(d->host, upper, found); err != 0) {
+    if (!Absent(err)) LookFailed(err, dir);
+    return out;
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto& f = found[i];
+    if (f.empty()) continue;
+    const bool exact = std::find(f.begin(), f.end(), names[i]) != f.end();
+    out[i] = JoinHost(d->host, {exact ? names[i] : f.front()});
+  }
+  return out;
 }
 
 std::string DosFs::ToDos(std::string_view hostPath) const {
@@ -395,25 +418,30 @@ namespace {
 
 std::string ReadAll(DirIndex& looks, const std::string& host,
                     std::string_view dosPath) {
-  struct stat st;
-  if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    Fail(kDosAccessDenied, dosPath, "cannot read directory");
+  // Open and read to the end, nothing more: a directory opens as well and
+  // says what it is at the first read.
   int err = looks.Check(LookOp::kOpen, host);
-  std::FILE* f = err != 0 ? nullptr : std::fopen(host.c_str(), "rb");
-  if (!f) {
+  const int fd = err != 0 ? -1 : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     if (err == 0) err = errno;
     Fail(DosErrorOf(err, host, false), dosPath, "cannot open", err);
   }
   std::string data;
   char buf[65536];
-  std::size_t n;
   err = looks.Check(LookOp::kRead, host);
-  while (err == 0 && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    data.append(buf, n);
-  bool bad = err != 0 || std::ferror(f);
-  if (err == 0) err = errno;
-  std::fclose(f);
-  if (bad) Fail(kDosReadError, dosPath, "cannot read", err);
+  while (err == 0) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      data.append(buf, std::size_t(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      err = errno;
+    }
+  }
+  ::close(fd);
+  if (err == EISDIR) Fail(kDosAccessDenied, dosPath, "cannot read directory");
+  if (err != 0) Fail(kDosReadError, dosPath, "cannot read", err);
   return data;
 }
 
