@@ -4,6 +4,8 @@
 // and the byte limit.
 #include "profiles/pass_shared.h"
 
+#include <algorithm>
+
 #include "profiles/station_files.h"
 #include "profiles/transfer_panes.h"
 #include "ui/colours.h"
@@ -85,11 +87,14 @@ CatalogueDecision DecideCatalogue(const Context& ctx) {
   d.markerStands = ctx.fs.FileExists(files.marker);
   d.used = p.catalogDays > 0 && p.programType != ProgramType::GP;
   if (!d.used) return d;
-  // A day file that does not exist yet reads as one that is empty.
+  // A day file that does not exist yet reads as one that is empty. Its
+  // first line, as ReadLines would give it: up to the first line end or
+  // Ctrl-Z, at most 9 characters.
+  d.dayBytes = ctx.fs.ReadBytes(files.dayFile);
   std::string line;
-  if (ctx.fs.FileExists(files.dayFile)) {
-    const auto lines = ctx.fs.ReadLines(files.dayFile, 9);
-    if (!lines.empty()) line = lines.front();
+  if (d.dayBytes) {
+    const std::size_t end = d.dayBytes->find_first_of("\r\n\x1A");
+    line = d.dayBytes->substr(0, std::min<std::size_t>(end, 9));
   }
   const Date today = ctx.clock.Today();
   d.due = CatalogDueOn(p, line, today);
@@ -103,6 +108,13 @@ CatalogueDecision DecideCatalogue(const Context& ctx) {
 void ApplyCatalogue(Context& ctx, const CatalogueDecision& d) {
   if (!d.used) return;
   const StationFiles files(ctx.home, ctx.profile.call);
+  // Not due, and the day file holds just the line it would be given: the
+  // rewrite would leave it as it is. A read-only one is still refused by
+  // the rewrite below, as it always was.
+  if (!d.due && d.dayBytes == d.dayLine + "\r\n") {
+    const auto attr = ctx.fs.Attributes(files.dayFile);
+    if (attr && !(*attr & kAttrReadOnly)) return;
+  }
   EnsureFileExists(ctx.fs, files.dayFile);
   // The marker first: a run that ends between the two finds the request
   // still due, or still marked.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,8 @@ struct CatalogueDecision {
   bool due = false;           // a new listing is requested today
   bool markerStands = false;  // <CALL>.GO! stands: a request is pending
   std::string dayLine;        // what <CALL>.DAY is to hold (used only)
+  // What <CALL>.DAY held when it was read; nullopt when there was none.
+  std::optional<std::string> dayBytes;
   // The do-file asks for the listings.
   bool request() const { return markerStands || due; }
 };
