@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -414,6 +415,38 @@ void RemoveLeftover(const DosFs& fs, std::string_view path) {
   if (::unlink(host->c_str()) != 0 && errno != ENOENT) {
     int err = errno;
     Fail(DosErrorOf(err, *host, true), path, "cannot delete", err);
+  }
+}
+
+void RemoveLeftovers(const DosFs& fs, const std::vector<std::string>& paths) {
+  // The paths by directory, each directory where its first path stood.
+  std::vector<std::pair<std::string, std::vector<std::string>>> dirs;
+  for (const std::string& p : paths) {
+    const std::size_t sep = p.find_last_of("\\/");
+    if (sep == std::string::npos) {
+      RemoveLeftover(fs, p);
+      continue;
+    }
+    const std::string dir = p.substr(0, sep + 1);
+    auto it = std::find_if(dirs.begin(), dirs.end(),
+                           [&](const auto& d) { return d.first == dir; });
+    if (it == dirs.end()) it = dirs.insert(dirs.end(), {dir, {}});
+    it->second.push_back(p.substr(sep + 1));
+  }
+  for (const auto& [dir, names] : dirs) {
+    const auto hosts = fs.ExistingIn(dir, names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      struct stat st;
+      if (!hosts[i] || lstat(hosts[i]->c_str(), &st) != 0 ||
+          !S_ISREG(st.st_mode))
+        continue;
+      const std::string path = dir + names[i];
+      fault::Point("delete", path);
+      if (::unlink(hosts[i]->c_str()) != 0 && errno != ENOENT) {
+        int err = errno;
+        Fail(DosErrorOf(err, *hosts[i], true), path, "cannot delete", err);
+      }
+    }
   }
 }
 

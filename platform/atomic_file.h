@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dosfs.h"
 
@@ -59,6 +60,10 @@ bool RenameNoReplace(const DosFs& fs, std::string_view from,
 // only a regular file, never through a link. For a holder of the lock that
 // every writer of that temporary holds. Deleting passes the fault point.
 void RemoveLeftover(const DosFs& fs, std::string_view path);
+// RemoveLeftover for each of paths; the names of one directory are looked
+// up together, so that a directory costs one look however many
+// temporaries it may hold.
+void RemoveLeftovers(const DosFs& fs, const std::vector<std::string>& paths);
 
 // Make a finished rename or delete in path's directory durable.
 void SyncDirectoryOf(const DosFs& fs, std::string_view path);

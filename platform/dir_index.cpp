@@ -232,7 +232,16 @@ void DirIndex::Forget(std::map<std::string, Dir>::iterator it, int keepWd) {
 
 int DirIndex::Lookup(const std::string& dir, const std::string& upperName,
                      std::vector<std::string>& names) {
-  names.clear();
+  std::vector<std::vector<std::string>> all;
+  const int e = LookupAll(dir, {upperName}, all);
+  names = std::move(all.front());
+  return e;
+}
+
+int DirIndex::LookupAll(const std::string& dir,
+                        const std::vector<std::string>& upperNames,
+                        std::vector<std::vector<std::string>>& names) {
+  names.assign(upperNames.size(), {});
   Drain();
   struct stat st;
   if (int e = Status(dir, st, true)) return e;
@@ -251,9 +260,11 @@ int DirIndex::Lookup(const std::string& dir, const std::string& upperName,
     std::vector<std::string> all;
     if (int e = Build(dir, d, indexed, all)) return e;
     if (!indexed) {
-      for (const auto& n : all)
-        if (Upper(n) == upperName) names.push_back(n);
-      std::sort(names.begin(), names.end());
+      for (std::size_t i = 0; i < upperNames.size(); ++i) {
+        for (const auto& n : all)
+          if (Upper(n) == upperNames[i]) names[i].push_back(n);
+        std::sort(names[i].begin(), names[i].end());
+      }
       return 0;
     }
     if (dirs_.size() >= kMaxIndexed) {
@@ -267,8 +278,10 @@ int DirIndex::Lookup(const std::string& dir, const std::string& upperName,
     it = dirs_.emplace(dir, std::move(d)).first;
   }
   it->second.used = ++tick_;
-  auto found = it->second.byUpper.find(upperName);
-  if (found != it->second.byUpper.end()) names = found->second;
+  for (std::size_t i = 0; i < upperNames.size(); ++i) {
+    auto found = it->second.byUpper.find(upperNames[i]);
+    if (found != it->second.byUpper.end()) names[i] = found->second;
+  }
   return 0;
 }
 

@@ -78,6 +78,11 @@ class DirIndex {
   // upperName, in ascending byte order; never "." or "..".
   int Lookup(const std::string& dir, const std::string& upperName,
              std::vector<std::string>& names);
+  // Lookup of several names of dir, all answered from one look at it
+  // (names[i] for upperNames[i]).
+  int LookupAll(const std::string& dir,
+                const std::vector<std::string>& upperNames,
+                std::vector<std::vector<std::string>>& names);
 
   // Every name of dir but "." and "..", in the order read.
   int List(const std::string& dir, std::vector<std::string>& names);

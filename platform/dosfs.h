@@ -109,6 +109,13 @@ class DosFs {
 
   // An ordinary file (found with mask archive) of that name exists.
   bool FileExists(std::string_view path) const;
+  // The host path of each of names (plain file names) that exists in the
+  // directory dir, matched as ToHost matches a name (the exact one first,
+  // else the smallest in another case); nullopt for a name that does not
+  // exist. The directory is looked at once for them all. A look that fails
+  // for another reason than absence throws IoError.
+  std::vector<std::optional<std::string>> ExistingIn(
+      std::string_view dir, const std::vector<std::string>& names) const;
 
   // Attributes of one entry, nullopt when it does not exist.
   std::optional<std::uint8_t> Attributes(std::string_view path) const;
