@@ -231,20 +231,25 @@ void DirIndex::Forget(std::map<std::string, Dir>::iterator it, int keepWd) {
 }
 
 int DirIndex::Lookup(const std::string& dir, const std::string& upperName,
-                     std::vector<std::string>& names) {
+                     std::vector<std::string>& names,
+                     const struct stat* dirStat) {
   std::vector<std::vector<std::string>> all;
-  const int e = LookupAll(dir, {upperName}, all);
+  const int e = LookupAll(dir, {upperName}, all, dirStat);
   names = std::move(all.front());
   return e;
 }
 
 int DirIndex::LookupAll(const std::string& dir,
                         const std::vector<std::string>& upperNames,
-                        std::vector<std::vector<std::string>>& names) {
+                        std::vector<std::vector<std::string>>& names,
+                        const struct stat* dirStat) {
   names.assign(upperNames.size(), {});
   Drain();
   struct stat st;
-  if (int e = Status(dir, st, true)) return e;
+  if (dirStat)
+    st = *dirStat;
+  else if (int e = Status(dir, st, true))
+    return e;
   if (!S_ISDIR(st.st_mode)) return ENOTDIR;
 
   auto it = dirs_.find(dir);

@@ -148,15 +148,25 @@ int LookErrorCode(int err) {
 // The existing entry of dir whose name equals name, ignoring the case of
 // a..z; an exact match first (one status query), then the smallest of the
 // others (from the index, without a listing).
+// The status of an exact match goes to *exact (and *gotExact is set);
+// dirStat, when known, is
+// the directory's own (from the look that found it), which the index
+// then need not ask for again.
 std::optional<std::string> MatchEntry(DirIndex& looks, const std::string& dir,
                                       const std::string& name,
-                                      std::string_view dosPath) {
+                                      std::string_view dosPath,
+                                      struct stat* exact, bool* gotExact,
+                                      const struct stat* dirStat) {
   struct stat st;
   int err = looks.Status(JoinHost(dir, {name}), st, false);
-  if (err == 0) return name;
+  if (gotExact) *gotExact = err == 0;
+  if (err == 0) {
+    if (exact) *exact = st;
+    return name;
+  }
   if (!Absent(err)) LookFailed(err, dosPath);
   std::vector<std::string> names;
-  err = looks.Lookup(dir, UpperText(name), names);
+  err = looks.Lookup(dir, UpperText(name), names, dirStat);
   if (err != 0 && !Absent(err)) LookFailed(err, dosPath);
   if (err != 0 || names.empty()) return std::nullopt;
   return names.front();
@@ -189,6 +199,15 @@ struct Resolved {
   std::string host;
   bool root = false;      // a drive's root or the host's "/"
   bool existing = false;  // every component was found
+  // The status (not following a link) of the last component, when the
+  // look that found it gave one.
+  bool haveStat = false;
+  struct stat st {};
+  // A status that answers for the entry as a look that follows links:
+  // one of anything but a link.
+  const struct stat* Followed() const {
+    return haveStat && !S_ISLNK(st.st_mode) ? &st : nullptr;
+  }
 };
 
 }  // namespace
@@ -276,7 +295,13 @@ std::optional<Resolved> Resolve(DirIndex& looks,
   bool existing = true;
   for (const auto& c : comps) {
     if (existing) {
-      auto m = MatchEntry(looks, cur, c, dosPath);
+      struct stat st;
+      bool exact = false;
+      const bool dirKnown = r.haveStat && S_ISDIR(r.st.st_mode);
+      auto m = MatchEntry(looks, cur, c, dosPath, &st, &exact,
+                          dirKnown ? &r.st : nullptr);
+      r.haveStat = exact;
+      if (exact) r.st = st;
       if (m) {
         cur = JoinHost(cur, {*m});
         continue;
@@ -309,7 +334,9 @@ std::vector<std::optional<std::string>> DosFs::ExistingIn(
   std::vector<std::string> upper;
   for (const auto& n : names) upper.push_back(UpperText(n));
   std::vector<std::vector<std::string>> found;
-  if (int err = looks_->LookupAll(d->host, upper, found); err != 0) {
+  const struct stat* known =
+      d->haveStat && S_ISDIR(d->st.st_mode) ? &d->st : nullptr;
+  if (int err = looks_->LookupAll(d->host, upper, found, known); err != 0) {
     if (!Absent(err)) LookFailed(err, dir);
     return out;
   }
@@ -354,9 +381,12 @@ std::vector<DirEntry> DosFs::Search(std::string_view pattern,
   if (!dir) return {};
   // A plain name is looked up in the index; a pattern lists the directory.
   std::vector<std::string> names;
-  int err = HasWildcard(namePart)
-                ? looks_->List(dir->host, names)
-                : looks_->Lookup(dir->host, UpperText(namePart), names);
+  int err =
+      HasWildcard(namePart)
+          ? looks_->List(dir->host, names)
+          : looks_->Lookup(
+                dir->host, UpperText(namePart), names,
+                dir->haveStat && S_ISDIR(dir->st.st_mode) ? &dir->st : nullptr);
   if (err != 0) {
     if (Absent(err)) return {};
     LookFailed(err, pattern);
@@ -403,15 +433,31 @@ bool DosFs::FileExists(std::string_view path) const {
   return !Search(path, kAttrArchive).empty();
 }
 
-std::optional<std::uint8_t> DosFs::Attributes(std::string_view path) const {
-  auto host = ToHost(path);
-  if (!host) return std::nullopt;
-  struct stat st;
-  if (int err = looks_->Status(*host, st, true); err != 0) {
-    if (AbsentEntry(err)) return std::nullopt;
-    LookFailed(err, path);
+namespace {
+
+// The status of a resolved path, following a link; that of the look that
+// found it when it answers for it. Absent: false.
+bool StatusOf(DirIndex& looks, const Resolved& r, std::string_view dosPath,
+              struct stat& st) {
+  if (const struct stat* known = r.Followed()) {
+    st = *known;
+    return true;
   }
-  return AttrOf(std::filesystem::path(*host).filename().string(), st);
+  if (int err = looks.Status(r.host, st, true); err != 0) {
+    if (AbsentEntry(err)) return false;
+    LookFailed(err, dosPath);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> DosFs::Attributes(std::string_view path) const {
+  auto r = Resolve(*looks_, drives_, path);
+  if (!r) return std::nullopt;
+  struct stat st;
+  if (!StatusOf(*looks_, *r, path, st)) return std::nullopt;
+  return AttrOf(std::filesystem::path(r->host).filename().string(), st);
 }
 
 namespace {
@@ -473,15 +519,12 @@ std::vector<std::string> DosFs::ReadLines(std::string_view path,
 }
 
 std::optional<std::string> DosFs::ReadBytes(std::string_view path) const {
-  auto host = ToHost(path);
-  if (!host) return std::nullopt;
+  auto r = Resolve(*looks_, drives_, path);
+  if (!r) return std::nullopt;
   struct stat st;
-  if (int err = looks_->Status(*host, st, true); err != 0) {
-    if (AbsentEntry(err)) return std::nullopt;
-    LookFailed(err, path);
-  }
-  if (!S_ISREG(st.st_mode)) return std::nullopt;
-  return ReadAll(*looks_, *host, path);
+  if (!StatusOf(*looks_, *r, path, st) || !S_ISREG(st.st_mode))
+    return std::nullopt;
+  return ReadAll(*looks_, r->host, path);
 }
 
 std::string DosFs::CurrentDir() const { return ToDos(Cwd()); }
