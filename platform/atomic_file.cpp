@@ -309,13 +309,20 @@ AtomicFile::AtomicFile(const DosFs& fs, std::string target, std::string temp)
     : target_(std::move(target)), temp_(std::move(temp)) {
   out_ = fs.Create(temp_);
   fs_ = &fs;
+  made_ = true;
 }
+
+AtomicFile::AtomicFile(const DosFs& fs, std::string target, std::string temp,
+                       Later)
+    : fs_(&fs), target_(std::move(target)), temp_(std::move(temp)) {}
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : fs_(other.fs_),
       target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
-      out_(std::move(other.out_)) {
+      out_(std::move(other.out_)),
+      made_(other.made_),
+      pending_(std::move(other.pending_)) {
   other.fs_ = nullptr;
 }
 
@@ -326,6 +333,8 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     target_ = std::move(other.target_);
     temp_ = std::move(other.temp_);
     out_ = std::move(other.out_);
+    made_ = other.made_;
+    pending_ = std::move(other.pending_);
     other.fs_ = nullptr;
   }
   return *this;
@@ -333,10 +342,22 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
 
 AtomicFile::~AtomicFile() { Abandon(); }
 
+void AtomicFile::Open() {
+  if (!fs_) Fail(kDosWriteError, target_, "file not open:");
+  if (made_) return;
+  out_ = fs_->Create(temp_);
+  made_ = true;
+  out_.Write(pending_);
+  pending_.clear();
+  pending_.shrink_to_fit();
+}
+
 void AtomicFile::Abandon() noexcept {
   if (!fs_) return;
   const DosFs* fs = fs_;
   fs_ = nullptr;
+  pending_.clear();
+  if (!made_) return;               // nothing was made
   if (fault::PoweredOff()) return;  // nothing runs after a power cut
   out_ = TextWriter();
   try {
@@ -348,6 +369,11 @@ void AtomicFile::Abandon() noexcept {
 
 void AtomicFile::Write(std::string_view text) {
   if (!fs_) Fail(kDosWriteError, target_, "file not open:");
+  if (!made_) {
+    pending_.append(text);
+    if (pending_.size() >= kWriteChunk) Open();
+    return;
+  }
   out_.Write(text);
 }
 
@@ -357,7 +383,7 @@ void AtomicFile::WriteLine(std::string_view text) {
 }
 
 void AtomicFile::Finish() {
-  if (!fs_) Fail(kDosWriteError, target_, "file not open:");
+  Open();
   out_.Close();
 }
 

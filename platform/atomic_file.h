@@ -18,6 +18,11 @@ class AtomicFile {
   AtomicFile() = default;
   // Creates (truncates) temp, the temporary sibling of target.
   AtomicFile(const DosFs& fs, std::string target, std::string temp);
+  // The same, but temp is made only when it is needed: at Open(), when
+  // the text held reaches the size of a write, or at the commit. A writer
+  // abandoned before has touched nothing.
+  struct Later {};
+  AtomicFile(const DosFs& fs, std::string target, std::string temp, Later);
   AtomicFile(AtomicFile&& other) noexcept;
   AtomicFile& operator=(AtomicFile&& other) noexcept;
   AtomicFile(const AtomicFile&) = delete;
@@ -31,6 +36,9 @@ class AtomicFile {
 
   void Write(std::string_view text);
   void WriteLine(std::string_view text = {});
+  // Makes the temporary now (when it was made later) with the text so
+  // far: before a step that must not happen unless it can be made.
+  void Open();
 
   // Sync the temporary and rename it over the target in one step, then
   // sync the directory. Throws IoError.
@@ -49,6 +57,8 @@ class AtomicFile {
   std::string target_;
   std::string temp_;
   TextWriter out_;
+  bool made_ = false;    // the temporary exists
+  std::string pending_;  // the text written before it was made
 };
 
 // Rename from to the new name to; never replaces an existing to. False
