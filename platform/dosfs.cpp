@@ -462,8 +462,10 @@ std::optional<std::uint8_t> DosFs::Attributes(std::string_view path) const {
 
 namespace {
 
+// regular: the file is known to be a regular one, whose read that gives
+// less than asked for has reached the end.
 std::string ReadAll(DirIndex& looks, const std::string& host,
-                    std::string_view dosPath) {
+                    std::string_view dosPath, bool regular) {
   // Open and read to the end, nothing more: a directory opens as well and
   // says what it is at the first read.
   int err = looks.Check(LookOp::kOpen, host);
@@ -479,6 +481,7 @@ std::string ReadAll(DirIndex& looks, const std::string& host,
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n > 0) {
       data.append(buf, std::size_t(n));
+      if (regular && std::size_t(n) < sizeof buf) break;
     } else if (n == 0) {
       break;
     } else if (errno != EINTR) {
@@ -495,9 +498,11 @@ std::string ReadAll(DirIndex& looks, const std::string& host,
 
 std::vector<std::string> DosFs::ReadLines(std::string_view path,
                                           std::size_t limit) const {
-  auto host = ToHost(path);
-  if (!host) Fail(kDosPathNotFound, path, "no such drive or path:");
-  std::string data = ReadAll(*looks_, *host, path);
+  auto r = Resolve(*looks_, drives_, path);
+  if (!r) Fail(kDosPathNotFound, path, "no such drive or path:");
+  const struct stat* st = r->Followed();
+  std::string data =
+      ReadAll(*looks_, r->host, path, st && S_ISREG(st->st_mode));
   std::vector<std::string> lines;
   std::string cur;
   bool open = false;  // a line has begun and is not ended
@@ -518,13 +523,17 @@ std::vector<std::string> DosFs::ReadLines(std::string_view path,
   return lines;
 }
 
-std::optional<std::string> DosFs::ReadBytes(std::string_view path) const {
+std::optional<std::string> DosFs::ReadBytes(std::string_view path,
+                                            std::uint8_t* attributes) const {
   auto r = Resolve(*looks_, drives_, path);
   if (!r) return std::nullopt;
   struct stat st;
   if (!StatusOf(*looks_, *r, path, st) || !S_ISREG(st.st_mode))
     return std::nullopt;
-  return ReadAll(*looks_, r->host, path);
+  if (attributes)
+    *attributes =
+        AttrOf(std::filesystem::path(r->host).filename().string(), st);
+  return ReadAll(*looks_, r->host, path, true);
 }
 
 std::string DosFs::CurrentDir() const { return ToDos(Cwd()); }

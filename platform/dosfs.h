@@ -127,7 +127,9 @@ class DosFs {
                                              std::size_t limit = 255) const;
 
   // The whole file as bytes (help file). nullopt when it does not exist.
-  std::optional<std::string> ReadBytes(std::string_view path) const;
+  // Its attributes into *attributes when asked for.
+  std::optional<std::string> ReadBytes(
+      std::string_view path, std::uint8_t* attributes = nullptr) const;
 
   // Create a temporary new: a file left at its name is removed first (a
   // symbolic link there is refused, never followed), and the file is

@@ -84,13 +84,12 @@ CatalogueDecision DecideCatalogue(const Context& ctx) {
   const StationProfile& p = ctx.profile;
   const StationFiles files(ctx.home, p.call);
   CatalogueDecision d;
-  d.markerStands = ctx.fs.FileExists(files.marker);
   d.used = p.catalogDays > 0 && p.programType != ProgramType::GP;
   if (!d.used) return d;
   // A day file that does not exist yet reads as one that is empty. Its
   // first line, as ReadLines would give it: up to the first line end or
   // Ctrl-Z, at most 9 characters.
-  d.dayBytes = ctx.fs.ReadBytes(files.dayFile);
+  d.dayBytes = ctx.fs.ReadBytes(files.dayFile, &d.dayAttributes);
   std::string line;
   if (d.dayBytes) {
     const std::size_t end = d.dayBytes->find_first_of("\r\n\x1A");
@@ -111,10 +110,9 @@ void ApplyCatalogue(Context& ctx, const CatalogueDecision& d) {
   // Not due, and the day file holds just the line it would be given: the
   // rewrite would leave it as it is. A read-only one is still refused by
   // the rewrite below, as it always was.
-  if (!d.due && d.dayBytes == d.dayLine + "\r\n") {
-    const auto attr = ctx.fs.Attributes(files.dayFile);
-    if (attr && !(*attr & kAttrReadOnly)) return;
-  }
+  if (!d.due && d.dayBytes == d.dayLine + "\r\n" &&
+      !(d.dayAttributes & kAttrReadOnly))
+    return;
   EnsureFileExists(ctx.fs, files.dayFile);
   // The marker first: a run that ends between the two finds the request
   // still due, or still marked.

@@ -30,14 +30,12 @@ bool CatalogDue(Context& ctx);
 
 // The catalogue decision of a station's turn, made without writing.
 struct CatalogueDecision {
-  bool used = false;          // CatalogDays > 0 and not a GP station
-  bool due = false;           // a new listing is requested today
-  bool markerStands = false;  // <CALL>.GO! stands: a request is pending
-  std::string dayLine;        // what <CALL>.DAY is to hold (used only)
+  bool used = false;    // CatalogDays > 0 and not a GP station
+  bool due = false;     // a new listing is requested today
+  std::string dayLine;  // what <CALL>.DAY is to hold (used only)
   // What <CALL>.DAY held when it was read; nullopt when there was none.
   std::optional<std::string> dayBytes;
-  // The do-file asks for the listings.
-  bool request() const { return markerStands || due; }
+  std::uint8_t dayAttributes = 0;  // its attributes then
 };
 CatalogueDecision DecideCatalogue(const Context& ctx);
 
