@@ -2,6 +2,7 @@
 #include "platform/dir_index.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -75,19 +76,26 @@ int DirIndex::Status(const std::string& path, struct stat& st, bool follow) {
 int DirIndex::List(const std::string& dir, std::vector<std::string>& names) {
   names.clear();
   if (int e = Hook(LookOp::kList, dir)) return e;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return errno;
+  // The entries read straight from the directory: opendir would first ask
+  // for the status of what O_DIRECTORY already says is a directory.
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  alignas(dirent64) char buf[32768];
   int err = 0;
   for (;;) {
-    errno = 0;
-    dirent* e = ::readdir(d);
-    if (!e) {
-      err = errno;
+    const ssize_t n = ::getdents64(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) err = errno;
       break;
     }
-    if (!IsDots(e->d_name)) names.emplace_back(e->d_name);
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+      at += e->d_reclen;
+      if (!IsDots(e->d_name)) names.emplace_back(e->d_name);
+    }
   }
-  ::closedir(d);
+  ::close(fd);
   return err;
 }
 
