@@ -259,8 +259,20 @@ void TextWriter::Flush() {
 
 void TextWriter::Write(std::string_view text) {
   if (fd_ < 0) Fail(kDosWriteError, path_, "file not open:");
-  buffer_.append(text);
-  if (buffer_.size() >= kWriteChunk) Flush();
+  if (text.size() < kWriteChunk) {
+    buffer_.append(text);
+    if (buffer_.size() >= kWriteChunk) Flush();
+    return;
+  }
+  // A large text (a capture's new DirList lines) goes out in one write as
+  // it stands, not copied into the buffer first; what was gathered before
+  // it goes first.
+  Flush();
+  fault::Point("write", path_);
+  if (!WriteAll(fd_, text.data(), text.size())) {
+    int err = errno;
+    Fail(kDosWriteError, path_, "cannot write", err);
+  }
 }
 
 void TextWriter::WriteLine(std::string_view text) {
