@@ -26,7 +26,7 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
   Screen& s = ctx.con.screen;
 
   if (ctx.profile.call != UpperText(BaseName8(entry.name)))
-    LoadStationProfile(ctx, home.haulerDir + entry.name);
+    LoadListedProfile(ctx, home.haulerDir + entry.name, entry.name);
   const StationFiles files(home, ctx.profile.call);
 
   if (ctx.fs.FileExists(files.saveFile)) ProcessCapture(ctx);

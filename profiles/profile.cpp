@@ -73,8 +73,21 @@ void LoadStationProfile(Context& ctx, std::string_view path) {
   const std::string full(path);
   auto found = ctx.fs.FindFirst(full, kAttrArchive);
   if (!found) throw IoError(kDosFileNotFound, full, "profile not found");
-  const std::string fileName = found->name;
-  const std::vector<std::string> lines = ctx.fs.ReadLines(full, kMaxText);
+  LoadListedProfile(ctx, full, found->name);
+}
+
+void LoadListedProfile(Context& ctx, std::string_view path,
+                       const std::string& fileName) {
+  const std::string full(path);
+  std::vector<std::string> lines;
+  try {
+    lines = ctx.fs.ReadLines(full, kMaxText);
+  } catch (const IoError& e) {
+    // Gone since it was listed: as a profile that was not found.
+    if (e.code() == kDosFileNotFound)
+      throw IoError(kDosFileNotFound, full, "profile not found");
+    throw;
+  }
 
   // A fresh record; the reverse call survives a load without reverse
   // forwarding, as it always has.
