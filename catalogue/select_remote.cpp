@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/dirlist.h"
+#include "dofile/convert.h"
 #include "dofile/efc_queue.h"
 #include "profiles/station_files.h"
 #include "profiles/station_lock.h"
@@ -235,7 +236,14 @@ int SelectRemoteFiles(Context& ctx, bool showAll) {
 std::optional<RemoteSelection> AutoSelection(Context& ctx) {
   const StationFiles files(ctx.home, ctx.profile.call);
   if (!Selectable(ctx, files)) return std::nullopt;
-  return Walk(ctx, ctx.fs.ReadLines(files.dirList), false, false);
+  RemoteSelection s = Walk(ctx, ctx.fs.ReadLines(files.dirList), false, false);
+  // A download that waits already is not queued twice: the entries of a
+  // selection whose DirList was not written back are offered again.
+  if (!s.records.empty())
+    s.records = NotYetQueued(
+        QueueFileLines(ctx, files).value_or(std::vector<std::string>{}),
+        s.records);
+  return s;
 }
 
 void QueueSelection(Context& ctx, const RemoteSelection& selection) {

@@ -23,7 +23,10 @@ int SelectRemoteFiles(Context& ctx, bool showAll);
 
 // The unattended pass's selection with AutoSelect set: every new entry of
 // the DirList chosen, nothing shown, nothing written; nullopt when the
-// station has nothing to select from (no DirList, a GP station).
+// station has nothing to select from (no DirList, a GP station). A
+// download that already waits in the queue is not chosen again (see
+// NotYetQueued), so that a selection repeated after an interrupted run
+// queues nothing twice.
 std::optional<RemoteSelection> AutoSelection(Context& ctx);
 
 // A selection put in place: the queue made, the records appended to it,

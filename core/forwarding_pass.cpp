@@ -28,7 +28,7 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
   Screen& s = ctx.con.screen;
 
   if (ctx.profile.call != UpperText(BaseName8(entry.name)))
-    LoadStationProfile(ctx, home.haulerDir + entry.name);
+    LoadListedProfile(ctx, home.haulerDir + entry.name, entry.name);
   const StationFiles files(home, ctx.profile.call);
   // What the operator's check finds in the profile goes into the log, once
   // a pass, so that a setting that reads otherwise than meant is seen.

@@ -266,7 +266,12 @@ std::optional<std::vector<std::string>> JobsToConvert(
   Status(ctx, "EFC File openen");
   std::vector<std::string> lines;
   if (queue) lines = std::move(*queue);
-  if (listed) lines.insert(lines.end(), listed->begin(), listed->end());
+  // A read that waits already is not added again: a list whose delete
+  // did not happen is converted a second time.
+  if (listed) {
+    const std::vector<std::string> reads = NotYetQueued(lines, *listed);
+    lines.insert(lines.end(), reads.begin(), reads.end());
+  }
   return lines;
 }
 

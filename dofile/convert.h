@@ -29,8 +29,9 @@ std::optional<std::vector<std::string>> QueueFileLines(
 std::optional<std::vector<std::string>> ReadMessageList(
     Context& ctx, const StationFiles& files);
 
-// The lines step 2 converts: the queue's, then the message list's reads;
-// nullopt when there are neither.
+// The lines step 2 converts: the queue's, then the message list's reads
+// that do not wait in the queue yet (NotYetQueued); nullopt when there are
+// neither.
 std::optional<std::vector<std::string>> JobsToConvert(
     Context& ctx, std::optional<std::vector<std::string>> queue,
     const std::optional<std::vector<std::string>>& listed);

@@ -3,6 +3,8 @@
 // and the reader's split.
 #include "dofile/efc_queue.h"
 
+#include <unordered_set>
+
 #include "util/text.h"
 
 namespace hauler {
@@ -60,6 +62,15 @@ void AppendQueueRecord(const DosFs& fs, std::string_view queuePath,
   TextWriter w = fs.Append(queuePath);
   w.WriteLine(record);
   w.Close();
+}
+
+std::vector<std::string> NotYetQueued(const std::vector<std::string>& queue,
+                                      const std::vector<std::string>& records) {
+  std::unordered_set<std::string> waiting(queue.begin(), queue.end());
+  std::vector<std::string> out;
+  for (const std::string& r : records)
+    if (waiting.insert(Cut(r)).second) out.push_back(r);
+  return out;
 }
 
 }  // namespace hauler

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dosfs.h"
 #include "util/text.h"
@@ -69,6 +70,15 @@ enum class SendPathFault {
   kInvalid,  // a blank or forbidden character, or too long for the queue
 };
 SendPathFault CheckSendPath(std::string_view localPath);
+
+// The records of a batch the program makes itself (the automatic
+// selection's downloads, the message list's reads) that do not wait in
+// the queue yet, in their order and each once. A record is compared as
+// the queue's reader reads it back (cut at 255 characters), so a batch
+// queued again after an interrupted run adds nothing. The operator's own
+// records are appended as given and never pass through here.
+std::vector<std::string> NotYetQueued(const std::vector<std::string>& queue,
+                                      const std::vector<std::string>& records);
 
 // Append one record to the queue at queuePath, creating the queue when it
 // is missing.

@@ -62,6 +62,14 @@ std::string JobLogText(const std::string& line, const ItemVerdict& v) {
   return "job removed " + line + " (" + std::string(Why(v)) + ")";
 }
 
+// The do-file's temporary is made before the turn's first step that
+// leaves a trace outside it (a queue rewritten, a list deleted, a message
+// sent, a line logged): a do-file that cannot be made still ends the turn
+// before any of them, as when it was made at the preamble.
+namespace {
+void MakeDoFile(Context& ctx) { ctx.doFile.out.Open(); }
+}  // namespace
+
 void PassSink::Catalogue(Context& ctx, const CatalogueDecision& decision) {
   ApplyCatalogue(ctx, decision);
 }
@@ -76,6 +84,7 @@ void PassSink::Preamble(Context& ctx) {
 }
 
 void PassSink::Selection(Context& ctx, const RemoteSelection& selection) {
+  MakeDoFile(ctx);
   QueueSelection(ctx, selection);
 }
 
@@ -91,6 +100,7 @@ void PassSink::Upload(Context& ctx, std::string_view, const ItemVerdict& v) {
 
 void PassSink::Uploaded(Context& ctx) {
   const PassCounters& c = ctx.pass;
+  if (c.files > 0) MakeDoFile(ctx);
   if (c.files > 0)
     LogStationEvent(ctx, "uploads " + IntToText(c.files) + " files " +
                              IntToText(c.bytes) + " bytes");
@@ -101,10 +111,33 @@ std::optional<std::vector<std::string>> PassSink::QueueLines(
   return QueueFileLines(ctx, f);
 }
 
+void PassSink::Messages(Context& ctx, const StationFiles& f,
+                        const std::vector<ItemVerdict>& verdicts) {
+  // The do-file's temporary comes before the turn's first trace outside
+  // it, as for the jobs themselves.
+  for (const ItemVerdict& v : verdicts)
+    if (!v.message.empty()) {
+      MakeDoFile(ctx);
+      break;
+    }
+  messages_.emplace(ctx, f);
+  nextMessage_ = 0;
+  const std::string base = ctx.home.remDir + MessageAddressee(ctx);
+  for (const ItemVerdict& v : verdicts)
+    if (!v.message.empty()) messages_->Add(v.message, base);
+  messages_->Reserve();
+}
+
 void PassSink::Job(Context& ctx, const std::string& line,
                    const ItemVerdict& v) {
-  if (!v.message.empty())
-    SendSystemMessage(ctx, v.message, ctx.home.remDir + MessageAddressee(ctx));
+  MakeDoFile(ctx);
+  if (!v.message.empty()) {
+    if (messages_)
+      messages_->File(nextMessage_++);
+    else
+      SendSystemMessage(ctx, v.message,
+                        ctx.home.remDir + MessageAddressee(ctx));
+  }
   if (const std::string text = JobLogText(line, v); !text.empty())
     LogStationEvent(ctx, text);
   ctx.doFile.Lines(v.block);
@@ -112,11 +145,17 @@ void PassSink::Job(Context& ctx, const std::string& line,
 
 void PassSink::Queue(Context& ctx, const StationFiles& f,
                      const std::vector<std::string>& kept) {
+  MakeDoFile(ctx);
   ReplaceFile(ctx.fs, f.queue, f.queueTemp, kept);
 }
 
 void PassSink::ListConverted(Context& ctx, const StationFiles& f) {
+  MakeDoFile(ctx);
   ctx.fs.Delete(f.messageList);
+}
+
+void PassSink::Converted(Context&, const StationFiles&) {
+  if (messages_) messages_->Settle();
 }
 
 bool PassSink::CatalogueRequested(Context& ctx, const StationFiles& f) {
@@ -125,6 +164,7 @@ bool PassSink::CatalogueRequested(Context& ctx, const StationFiles& f) {
 
 void PassSink::CatalogueRequest(Context& ctx,
                                 const std::vector<std::string>& block) {
+  MakeDoFile(ctx);
   LogStationEvent(ctx, "catalogue requested");
   ctx.doFile.Lines(block);
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/messages.h"
 #include "dofile/verdict.h"
 #include "profiles/context.h"
 #include "profiles/station_files.h"
@@ -30,13 +31,22 @@ struct PassSink {
   void Uploaded(Context& ctx);
   std::optional<std::vector<std::string>> QueueLines(Context& ctx,
                                                      const StationFiles& f);
+  void Messages(Context& ctx, const StationFiles& f,
+                const std::vector<ItemVerdict>& verdicts);
   void Job(Context& ctx, const std::string& line, const ItemVerdict& v);
   void Queue(Context& ctx, const StationFiles& f,
              const std::vector<std::string>& kept);
   void ListConverted(Context& ctx, const StationFiles& f);
+  void Converted(Context& ctx, const StationFiles& f);
   bool CatalogueRequested(Context& ctx, const StationFiles& f);
   void CatalogueRequest(Context& ctx, const std::vector<std::string>& block);
   void Closing(Context& ctx, const std::vector<std::string>& block);
+
+ private:
+  // The conversion's system messages: filed once each, before the queue
+  // that no longer holds their jobs is written (catalogue/messages.h).
+  std::optional<MessageBatch> messages_;
+  std::size_t nextMessage_ = 0;
 };
 
 // The pass log's words for what became of a job: "written", "deferred"

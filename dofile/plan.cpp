@@ -6,6 +6,7 @@
 #include "dofile/convert.h"
 #include "dofile/turn.h"
 #include "profiles/pass_shared.h"
+#include "profiles/station_files.h"
 
 namespace hauler {
 
@@ -23,8 +24,13 @@ void PlanSink::Add(PlanSource source, std::string_view line,
   item.block = v.block;
 }
 
-void PlanSink::Catalogue(Context&, const CatalogueDecision& decision) {
-  plan_.catalogueRequest = decision.request();
+void PlanSink::Catalogue(Context& ctx, const CatalogueDecision& decision) {
+  // The do-file asks for the listings when one is due today or a request
+  // still stands (its marker <CALL>.GO!). The pass's sink asks the marker
+  // itself when it writes the request.
+  plan_.catalogueRequest =
+      decision.due ||
+      ctx.fs.FileExists(StationFiles(ctx.home, ctx.profile.call).marker);
 }
 
 void PlanSink::Selection(Context&, const RemoteSelection& selection) {

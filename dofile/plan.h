@@ -82,10 +82,13 @@ class PlanSink {
   // appended to it; a selection makes the queue even when it adds none.
   std::optional<std::vector<std::string>> QueueLines(Context& ctx,
                                                      const StationFiles& f);
+  void Messages(Context&, const StationFiles&,
+                const std::vector<ItemVerdict>&) {}
   void Job(Context& ctx, const std::string& line, const ItemVerdict& v);
   void Queue(Context& ctx, const StationFiles& f,
              const std::vector<std::string>& kept);
   void ListConverted(Context&, const StationFiles&) {}
+  void Converted(Context&, const StationFiles&) {}
   bool CatalogueRequested(Context&, const StationFiles&) const {
     return plan_.catalogueRequest;
   }

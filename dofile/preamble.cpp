@@ -11,7 +11,9 @@ void WritePreamble(Context& ctx) {
   DoFile& f = ctx.doFile;
   const StationFiles files(ctx.home, p.call);
   if (f.path.empty()) f.path = files.doFile;
-  f.out = AtomicFile(ctx.fs, f.path, files.doFileTemp);
+  // Made when the turn first needs it (PassSink): a turn without actions
+  // never touches it.
+  f.out = AtomicFile(ctx.fs, f.path, files.doFileTemp, AtomicFile::Later{});
 
   f.Line("!" + p.mycall());
   f.Line(p.call);

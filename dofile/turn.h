@@ -20,9 +20,13 @@
 //   Uploaded(ctx)                       the walk is over
 //   QueueLines(ctx, files)              the queue as it stands for the
 //                                       conversion (nullopt: none)
+//   Messages(ctx, files, verdicts)      every queue line decided, before
+//                                       the first acts: the system
+//                                       messages among them
 //   Job(ctx, line, ItemVerdict)         one queue line converted
 //   Queue(ctx, files, kept)             the records the queue keeps
 //   ListConverted(ctx, files)           the message list is in the queue
+//   Converted(ctx, files)               the queue and the list are written
 //   CatalogueRequested(ctx, files)      whether the listings are asked for
 //   CatalogueRequest(ctx, block)        the catalogue request block
 //   Closing(ctx, block)                 the closing block
@@ -61,17 +65,24 @@ void ConvertQueue(Context& ctx, Sink& sink) {
   const std::optional<std::vector<std::string>> lines =
       JobsToConvert(ctx, sink.QueueLines(ctx, files), listed);
   if (lines) {
+    // Every job is decided first, so that the sink knows the system
+    // messages of the conversion before the first one is filed.
     KeptQueue kept;
+    std::vector<ItemVerdict> verdicts;
+    verdicts.reserve(lines->size());
     for (const std::string& line : *lines) {
-      const ItemVerdict v = ConvertRecord(ctx, line);
-      kept.Add(line, v);
-      sink.Job(ctx, line, v);
+      verdicts.push_back(ConvertRecord(ctx, line));
+      kept.Add(line, verdicts.back());
     }
+    sink.Messages(ctx, files, verdicts);
+    for (std::size_t i = 0; i < lines->size(); ++i)
+      sink.Job(ctx, (*lines)[i], verdicts[i]);
     sink.Queue(ctx, files, kept.Lines());
   }
   // Its reads are in the queue now: should the delete fail, a rerun reads
-  // the list again, which repeats reads but loses none.
+  // the list again, and adds none of the reads that wait already.
   if (listed) sink.ListConverted(ctx, files);
+  if (lines) sink.Converted(ctx, files);
   if (sink.CatalogueRequested(ctx, files))
     sink.CatalogueRequest(ctx, CatalogueRequestBlock(ctx, files));
   sink.Closing(ctx, ClosingBlock(ctx, files));

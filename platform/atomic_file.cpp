@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -258,8 +259,20 @@ void TextWriter::Flush() {
 
 void TextWriter::Write(std::string_view text) {
   if (fd_ < 0) Fail(kDosWriteError, path_, "file not open:");
-  buffer_.append(text);
-  if (buffer_.size() >= kWriteChunk) Flush();
+  if (text.size() < kWriteChunk) {
+    buffer_.append(text);
+    if (buffer_.size() >= kWriteChunk) Flush();
+    return;
+  }
+  // A large text (a capture's new DirList lines) goes out in one write as
+  // it stands, not copied into the buffer first; what was gathered before
+  // it goes first.
+  Flush();
+  fault::Point("write", path_);
+  if (!WriteAll(fd_, text.data(), text.size())) {
+    int err = errno;
+    Fail(kDosWriteError, path_, "cannot write", err);
+  }
 }
 
 void TextWriter::WriteLine(std::string_view text) {
@@ -308,13 +321,20 @@ AtomicFile::AtomicFile(const DosFs& fs, std::string target, std::string temp)
     : target_(std::move(target)), temp_(std::move(temp)) {
   out_ = fs.Create(temp_);
   fs_ = &fs;
+  made_ = true;
 }
+
+AtomicFile::AtomicFile(const DosFs& fs, std::string target, std::string temp,
+                       Later)
+    : fs_(&fs), target_(std::move(target)), temp_(std::move(temp)) {}
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : fs_(other.fs_),
       target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
-      out_(std::move(other.out_)) {
+      out_(std::move(other.out_)),
+      made_(other.made_),
+      pending_(std::move(other.pending_)) {
   other.fs_ = nullptr;
 }
 
@@ -325,6 +345,8 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     target_ = std::move(other.target_);
     temp_ = std::move(other.temp_);
     out_ = std::move(other.out_);
+    made_ = other.made_;
+    pending_ = std::move(other.pending_);
     other.fs_ = nullptr;
   }
   return *this;
@@ -332,10 +354,22 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
 
 AtomicFile::~AtomicFile() { Abandon(); }
 
+void AtomicFile::Open() {
+  if (!fs_) Fail(kDosWriteError, target_, "file not open:");
+  if (made_) return;
+  out_ = fs_->Create(temp_);
+  made_ = true;
+  out_.Write(pending_);
+  pending_.clear();
+  pending_.shrink_to_fit();
+}
+
 void AtomicFile::Abandon() noexcept {
   if (!fs_) return;
   const DosFs* fs = fs_;
   fs_ = nullptr;
+  pending_.clear();
+  if (!made_) return;               // nothing was made
   if (fault::PoweredOff()) return;  // nothing runs after a power cut
   out_ = TextWriter();
   try {
@@ -347,6 +381,11 @@ void AtomicFile::Abandon() noexcept {
 
 void AtomicFile::Write(std::string_view text) {
   if (!fs_) Fail(kDosWriteError, target_, "file not open:");
+  if (!made_) {
+    pending_.append(text);
+    if (pending_.size() >= kWriteChunk) Open();
+    return;
+  }
   out_.Write(text);
 }
 
@@ -356,7 +395,7 @@ void AtomicFile::WriteLine(std::string_view text) {
 }
 
 void AtomicFile::Finish() {
-  if (!fs_) Fail(kDosWriteError, target_, "file not open:");
+  Open();
   out_.Close();
 }
 
@@ -414,6 +453,38 @@ void RemoveLeftover(const DosFs& fs, std::string_view path) {
   if (::unlink(host->c_str()) != 0 && errno != ENOENT) {
     int err = errno;
     Fail(DosErrorOf(err, *host, true), path, "cannot delete", err);
+  }
+}
+
+void RemoveLeftovers(const DosFs& fs, const std::vector<std::string>& paths) {
+  // The paths by directory, each directory where its first path stood.
+  std::vector<std::pair<std::string, std::vector<std::string>>> dirs;
+  for (const std::string& p : paths) {
+    const std::size_t sep = p.find_last_of("\\/");
+    if (sep == std::string::npos) {
+      RemoveLeftover(fs, p);
+      continue;
+    }
+    const std::string dir = p.substr(0, sep + 1);
+    auto it = std::find_if(dirs.begin(), dirs.end(),
+                           [&](const auto& d) { return d.first == dir; });
+    if (it == dirs.end()) it = dirs.insert(dirs.end(), {dir, {}});
+    it->second.push_back(p.substr(sep + 1));
+  }
+  for (const auto& [dir, names] : dirs) {
+    const auto hosts = fs.ExistingIn(dir, names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      struct stat st;
+      if (!hosts[i] || lstat(hosts[i]->c_str(), &st) != 0 ||
+          !S_ISREG(st.st_mode))
+        continue;
+      const std::string path = dir + names[i];
+      fault::Point("delete", path);
+      if (::unlink(hosts[i]->c_str()) != 0 && errno != ENOENT) {
+        int err = errno;
+        Fail(DosErrorOf(err, *hosts[i], true), path, "cannot delete", err);
+      }
+    }
   }
 }
 

@@ -78,6 +78,11 @@ struct Context {
   DoFile doFile;
   bool newFiles = false;   // set by CheckNewEntries
   DirEntry currentUpload;  // the upload walk's current search record
+  // AT.KX's temporary while a pass builds it (dofile/scheduler.h): open
+  // from the pass's start to its finish, which alone syncs it before the
+  // rename; the pass holds AT.KX's lock all that time.
+  TextWriter schedulerTemp;
+  std::string schedulerTail;  // its last 128 bytes
 
   // The locks that keep programs apart (profiles/station_lock.h): how
   // long a program waits for one (HAULER_LOCK_WAIT), the lock files this

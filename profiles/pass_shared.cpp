@@ -4,6 +4,8 @@
 // and the byte limit.
 #include "profiles/pass_shared.h"
 
+#include <algorithm>
+
 #include "profiles/station_files.h"
 #include "profiles/transfer_panes.h"
 #include "ui/colours.h"
@@ -82,14 +84,16 @@ CatalogueDecision DecideCatalogue(const Context& ctx) {
   const StationProfile& p = ctx.profile;
   const StationFiles files(ctx.home, p.call);
   CatalogueDecision d;
-  d.markerStands = ctx.fs.FileExists(files.marker);
   d.used = p.catalogDays > 0 && p.programType != ProgramType::GP;
   if (!d.used) return d;
-  // A day file that does not exist yet reads as one that is empty.
+  // A day file that does not exist yet reads as one that is empty. Its
+  // first line, as ReadLines would give it: up to the first line end or
+  // Ctrl-Z, at most 9 characters.
+  d.dayBytes = ctx.fs.ReadBytes(files.dayFile, &d.dayAttributes);
   std::string line;
-  if (ctx.fs.FileExists(files.dayFile)) {
-    const auto lines = ctx.fs.ReadLines(files.dayFile, 9);
-    if (!lines.empty()) line = lines.front();
+  if (d.dayBytes) {
+    const std::size_t end = d.dayBytes->find_first_of("\r\n\x1A");
+    line = d.dayBytes->substr(0, std::min<std::size_t>(end, 9));
   }
   const Date today = ctx.clock.Today();
   d.due = CatalogDueOn(p, line, today);
@@ -103,6 +107,12 @@ CatalogueDecision DecideCatalogue(const Context& ctx) {
 void ApplyCatalogue(Context& ctx, const CatalogueDecision& d) {
   if (!d.used) return;
   const StationFiles files(ctx.home, ctx.profile.call);
+  // Not due, and the day file holds just the line it would be given: the
+  // rewrite would leave it as it is. A read-only one is still refused by
+  // the rewrite below, as it always was.
+  if (!d.due && d.dayBytes == d.dayLine + "\r\n" &&
+      !(d.dayAttributes & kAttrReadOnly))
+    return;
   EnsureFileExists(ctx.fs, files.dayFile);
   // The marker first: a run that ends between the two finds the request
   // still due, or still marked.

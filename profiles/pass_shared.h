@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,12 +30,12 @@ bool CatalogDue(Context& ctx);
 
 // The catalogue decision of a station's turn, made without writing.
 struct CatalogueDecision {
-  bool used = false;          // CatalogDays > 0 and not a GP station
-  bool due = false;           // a new listing is requested today
-  bool markerStands = false;  // <CALL>.GO! stands: a request is pending
-  std::string dayLine;        // what <CALL>.DAY is to hold (used only)
-  // The do-file asks for the listings.
-  bool request() const { return markerStands || due; }
+  bool used = false;    // CatalogDays > 0 and not a GP station
+  bool due = false;     // a new listing is requested today
+  std::string dayLine;  // what <CALL>.DAY is to hold (used only)
+  // What <CALL>.DAY held when it was read; nullopt when there was none.
+  std::optional<std::string> dayBytes;
+  std::uint8_t dayAttributes = 0;  // its attributes then
 };
 CatalogueDecision DecideCatalogue(const Context& ctx);
 

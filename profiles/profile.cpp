@@ -131,9 +131,23 @@ void LoadStationProfile(Context& ctx, std::string_view path) {
   const std::string full(path);
   auto found = ctx.fs.FindFirst(full, kAttrArchive);
   if (!found) throw IoError(kDosFileNotFound, full, "profile not found");
-  const std::string fileName = found->name;
-  ProfileReading r = ReadStationProfile(ctx.fs.ReadLines(full, kMaxText),
-                                        fileName, ctx.profile.reverseCall);
+  LoadListedProfile(ctx, full, found->name);
+}
+
+void LoadListedProfile(Context& ctx, std::string_view path,
+                       const std::string& fileName) {
+  const std::string full(path);
+  std::vector<std::string> lines;
+  try {
+    lines = ctx.fs.ReadLines(full, kMaxText);
+  } catch (const IoError& e) {
+    // Gone since it was listed: as a profile that was not found.
+    if (e.code() == kDosFileNotFound)
+      throw IoError(kDosFileNotFound, full, "profile not found");
+    throw;
+  }
+  ProfileReading r =
+      ReadStationProfile(lines, fileName, ctx.profile.reverseCall);
   const std::string line = "hauler: profile " + full + ": " + r.faultText;
   switch (r.fault) {
     case ProfileReading::Fault::kNone:

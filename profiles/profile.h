@@ -37,6 +37,10 @@ ProfileReading ReadStationProfile(const std::vector<std::string>& lines,
 // error ends the run: interactively through its message box and
 // ExitProgram, unattended with ConfigError (profiles/config_error.h).
 void LoadStationProfile(Context& ctx, std::string_view path);
+// The same for a profile that a search of its directory has just listed
+// as fileName (the pass's own listing): it is not looked up again.
+void LoadListedProfile(Context& ctx, std::string_view path,
+                       const std::string& fileName);
 
 // The profile panel, written into the current text window.
 void ShowStationProfile(Context& ctx);

@@ -30,7 +30,10 @@ struct StationFiles {
   std::string dayFileTemp;    // <CALL>.DA$
   std::string marker;         // <CALL>.GO!
   std::string messageList;    // <CALL>.LST
-  std::string lock;           // <CALL>.LCK (the station's lock file)
+  // The system messages a step of the turn is filing (catalogue/messages.h)
+  std::string messageIntent;      // <CALL>.MS!
+  std::string messageIntentTemp;  // <CALL>.M!$
+  std::string lock;               // <CALL>.LCK (the station's lock file)
   // KXDIR
   std::string doFile;         // <CALL>.KXD
   std::string doFileTemp;     // <CALL>.KD$

@@ -61,8 +61,10 @@ HeldLock LockStation(Context& ctx, std::string_view call) {
   const bool taken = !ctx.locksHeld.count(UpperText(files.lock));
   HeldLock held = TakeLock(ctx, files.lock);
   if (taken) {
+    std::vector<std::string> leftovers;
     for (const std::string& t : files.Temporaries())
-      if (t != files.schedulerTemp) RemoveLeftover(ctx.fs, t);
+      if (t != files.schedulerTemp) leftovers.push_back(t);
+    RemoveLeftovers(ctx.fs, leftovers);
   }
   return held;
 }

@@ -45,6 +45,9 @@ std::string NormaliseDir(std::string_view path);
 // 21-column listing line: base name, extension at column 10, size
 // right-aligned ending in column 21.
 std::string ListingLine(std::string_view name, std::int64_t size);
+// ListingLine(name, size) appended to out.
+void AppendListingLine(std::string& out, std::string_view name,
+                       std::int64_t size);
 
 // How a number may be written for the number reader.
 struct NumberForm {

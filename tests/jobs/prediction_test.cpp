@@ -218,6 +218,17 @@ const Case kCases[] = {
      {"+\\FILES\\OLD.ZIP   10 01-01-26", " \\FILES\\NEW.ZIP   400 02-01-26",
       " \\FILES\\MORE.ZIP   200 03-01-26"},
      "7"},
+    // The automatic selection and the message list add nothing that waits
+    // in the queue already: NEW.ZIP and the read of 12 are there.
+    {"MachineMadeRecordsThatWaitAlready",
+     "QZBOX",
+     "1000",
+     {},
+     {"A12|1", "B\\FILES\\NEW.ZIP|400"},
+     {},
+     {"goes", "goes", "goes", "goes"},
+     {"Nr    Van      Grootte", "12    PD0ABC   1", "14    PD0ABC   2"},
+     {" \\FILES\\NEW.ZIP   400 02-01-26", " \\FILES\\MORE.ZIP   200 03-01-26"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Prediction, ::testing::ValuesIn(kCases),

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/piece_reader.h"
 #include "platform/process.h"
 #include "support/fixture.h"
 
@@ -344,6 +345,35 @@ TEST_F(DosFsTest, ReadErrorsCarryDosNumbers) {
   EXPECT_EQ(dos.ReadBytes("C:\\help.bin"), std::string("a\0\x1A\r\n", 5));
   EXPECT_EQ(dos.ReadBytes("C:\\none.bin"), std::nullopt);
   EXPECT_EQ(dos.ReadBytes("C:\\KX"), std::nullopt);
+}
+
+TEST_F(DosFsTest, APieceReaderReadsWhatReadBytesReads) {
+  tree.mkdir("KX");
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += char(i * 7) + std::string("\r\n");
+  tree.write("BIG.BIN", bytes);
+  tree.write("EMPTY.BIN", "");
+  for (const char* path : {"C:\\big.bin", "C:\\EMPTY.BIN"}) {
+    const std::string whole = *dos.ReadBytes(path);
+    for (std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(4096),
+                              std::size_t(1) << 20}) {
+      PieceReader in(dos, path);
+      ASSERT_TRUE(in.is_open()) << path;
+      EXPECT_EQ(in.size(), whole.size());
+      std::string got(piece, '\0'), all;
+      for (std::size_t n; (n = in.Read(got.data(), piece)) > 0;)
+        all.append(got, 0, n);
+      EXPECT_EQ(all, whole) << path << " " << piece;
+    }
+    std::string rest = "before";
+    PieceReader(dos, path).ReadRest(rest);
+    EXPECT_EQ(rest, "before" + whole) << path;
+  }
+  // No ordinary file: nothing to read, as ReadBytes has nothing.
+  for (const char* path : {"C:\\NONE.BIN", "C:\\KX", "C:\\NODIR\\X.BIN"})
+    EXPECT_FALSE(PieceReader(dos, path).is_open()) << path;
+  ASSERT_EQ(::mkfifo(tree.host("PIPE.BIN").c_str(), 0644), 0);
+  EXPECT_FALSE(PieceReader(dos, "C:\\PIPE.BIN").is_open());
 }
 
 TEST_F(DosFsTest, WritingCreateAppendAndErrors) {

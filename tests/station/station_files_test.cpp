@@ -64,6 +64,8 @@ TEST(StationFiles, KnownNames) {
   EXPECT_EQ(f.queueTemp, "C:\\HAULER\\PI8KX.~$$");
   EXPECT_EQ(f.queuePopTemp, "C:\\HAULER\\PI8KX.$#$");
   EXPECT_EQ(f.dayFileTemp, "C:\\HAULER\\PI8KX.DA$");
+  EXPECT_EQ(f.messageIntent, "C:\\HAULER\\PI8KX.MS!");
+  EXPECT_EQ(f.messageIntentTemp, "C:\\HAULER\\PI8KX.M!$");
   EXPECT_EQ(f.doFile, "C:\\KX\\PI8KX.KXD");
   EXPECT_EQ(f.scheduler, "C:\\KX\\AT.KX");
   EXPECT_EQ(f.schedulerTemp, "C:\\KX\\AT.$$$");
