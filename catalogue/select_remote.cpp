@@ -202,10 +202,10 @@ void PutInPlace(Context& ctx, const StationFiles& files,
 
 }  // namespace
 
-void SelectRemoteFiles(Context& ctx, bool showAll) {
+int SelectRemoteFiles(Context& ctx, bool showAll) {
   const StationProfile& p = ctx.profile;
   const StationFiles files(ctx.home, p.call);
-  if (!Selectable(ctx, files)) return;
+  if (!Selectable(ctx, files)) return 0;
 
   const bool visible = ctx.interactive() || !p.autoSelect;
   Console& con = ctx.con;
@@ -230,6 +230,7 @@ void SelectRemoteFiles(Context& ctx, bool showAll) {
   }
   PutInPlace(ctx, files, s);
   if (visible) con.HidePointer();
+  return static_cast<int>(s.records.size());
 }
 
 std::optional<RemoteSelection> AutoSelection(Context& ctx) {

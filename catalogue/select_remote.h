@@ -17,8 +17,9 @@ struct RemoteSelection {
   std::vector<std::string> dirList;
 };
 
-// The interactive or the pass's selection, queued at once.
-void SelectRemoteFiles(Context& ctx, bool showAll);
+// The interactive or the pass's selection, queued at once. Returns how many
+// downloads it queued.
+int SelectRemoteFiles(Context& ctx, bool showAll);
 
 // The unattended pass's selection with AutoSelect set: every new entry of
 // the DirList chosen, nothing shown, nothing written; nullopt when the

@@ -7,8 +7,10 @@
 #include "dofile/dofile.h"
 #include "dofile/pass_sink.h"
 #include "dofile/turn.h"
+#include "profiles/pass_log.h"
 #include "profiles/pass_shared.h"
 #include "profiles/profile.h"
+#include "profiles/station_check.h"
 #include "profiles/station_files.h"
 #include "profiles/station_lock.h"
 #include "profiles/transfer_panes.h"
@@ -28,6 +30,11 @@ void StationTurn(Context& ctx, const DirEntry& entry) {
   if (ctx.profile.call != UpperText(BaseName8(entry.name)))
     LoadListedProfile(ctx, home.haulerDir + entry.name, entry.name);
   const StationFiles files(home, ctx.profile.call);
+  // What the operator's check finds in the profile goes into the log, once
+  // a pass, so that a setting that reads otherwise than meant is seen.
+  if (ctx.unattended() && !PassLogPath(ctx).empty())
+    for (const Finding& f : CheckStation(ctx, entry.name).findings)
+      LogStationEvent(ctx, "warning " + FindingText(f));
 
   if (ctx.fs.FileExists(files.saveFile)) ProcessCapture(ctx);
   // The do-file is written to its temporary sibling; it takes its name
@@ -78,8 +85,16 @@ void ForwardingPass(Context& ctx) {
     // turn (profiles/station_lock.h).
     const HeldLock scheduler = LockScheduler(ctx);
     UpdateSchedulerFile(ctx, SchedulerMode::kStart);
-    for (const DirEntry& e :
-         ctx.fs.Search(ctx.home.haulerDir + "*.KXM", kAttrArchive)) {
+    const std::vector<DirEntry> profiles =
+        ctx.fs.Search(ctx.home.haulerDir + "*.KXM", kAttrArchive);
+    // AT.KX is rewritten all the same, but a pass that serves no station
+    // says where it looked (HAULERDIR unset is KXDIR).
+    if (profiles.empty() && ctx.unattended()) {
+      const std::string text = NoProfileText(ctx);
+      if (ctx.sayWarning) ctx.sayWarning(text);
+      LogEvent(ctx, "warning " + text);
+    }
+    for (const DirEntry& e : profiles) {
       const HeldLock station = LockStation(ctx, BaseName8(e.name));
       StationTurn(ctx, e);
     }

@@ -109,9 +109,10 @@ void PrintUsage() {
          "(see stderr)\n"
          "  128+N      ended by signal N (SIGINT 130, SIGTERM 143)\n"
          "\n"
-         "More: man hauler, man hauler-files, and README.md (in the source "
-         "tree,\n"
-         "or share/doc/hauler/ under the install prefix).\n";
+         "More: man hauler, man hauler-files, man hauler-setup, man "
+         "hauler-jobs,\n"
+         "man kxsim, man argecho, and README.md (in the source tree, or\n"
+         "share/doc/hauler/ under the install prefix).\n";
 }
 
 std::unique_ptr<ConsoleBackend> MakeHeadless(const DosFs& fs) {
@@ -188,6 +189,9 @@ int main(int argc, char** argv) {
   ctx.sayWaiting = [&ctx](const std::string& text) {
     std::cerr << "hauler: " << text << std::endl;
     LogEvent(ctx, text);
+  };
+  ctx.sayWarning = [](const std::string& text) {
+    std::cerr << "hauler: warning: " << text << std::endl;
   };
   int code = 0;
   std::string after;  // printed on the user's screen

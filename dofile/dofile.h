@@ -2,7 +2,9 @@
 // Writers of the do-file <CALL>.KXD and of the scheduler file AT.KX.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dofile/dofile_lines.h"
@@ -10,6 +12,10 @@
 #include "profiles/context.h"
 
 namespace hauler {
+
+// The program a check line of AT.KX calls, "HH:55:*!!PROGRAM C" as the
+// pass writes it; nullopt for any other line.
+std::optional<std::string> CheckLineProgram(std::string_view line);
 
 // Open ctx.doFile on its temporary sibling and write the preamble block.
 void WritePreamble(Context& ctx);

@@ -49,6 +49,13 @@ std::string CommandRecord(std::string_view command, std::string_view saveFile) {
   return "D" + std::string(command) + "|" + std::string(saveFile);
 }
 
+SendPathFault CheckSendPath(std::string_view localPath) {
+  if (!HasDriveLetter(localPath)) return SendPathFault::kNoDrive;
+  if (!IsValidDosPath(localPath) || localPath.size() > kMaxLocalPath)
+    return SendPathFault::kInvalid;
+  return SendPathFault::kNone;
+}
+
 void AppendQueueRecord(const DosFs& fs, std::string_view queuePath,
                        std::string_view record) {
   EnsureFileExists(fs, queuePath);

@@ -49,6 +49,12 @@ bool IsOwnLine(const std::string& line, const std::string& ownName) {
   return !ownName.empty() && line.ends_with(ownName + " C");
 }
 
+// The check line of an hour: the pass's directory check, 5 minutes before
+// the hour after.
+std::string CheckLine(unsigned hour, std::string_view path) {
+  return TwoDigitText(hour) + ":55:*!!" + std::string(path) + " C";
+}
+
 // The pass's own appends to the temporary it holds open: an append
 // through the file layer would first look for a Ctrl-Z in its last 128
 // bytes and end a last line without its line end, which for text the
@@ -81,6 +87,16 @@ void WriteLines(Context& ctx, const std::string& temp,
 
 }  // namespace
 
+std::optional<std::string> CheckLineProgram(std::string_view line) {
+  constexpr std::string_view kTail = " C";
+  if (line.size() < 10 + kTail.size() || !line.ends_with(kTail) ||
+      line.substr(2, 7) != ":55:*!!" ||
+      !std::isdigit(static_cast<unsigned char>(line[0])) ||
+      !std::isdigit(static_cast<unsigned char>(line[1])))
+    return std::nullopt;
+  return std::string(line.substr(9, line.size() - 9 - kTail.size()));
+}
+
 void UpdateSchedulerFile(Context& ctx, SchedulerMode mode) {
   const StationFiles files(ctx.home, ctx.profile.call);
   const std::string& at = files.scheduler;
@@ -108,8 +124,7 @@ void UpdateSchedulerFile(Context& ctx, SchedulerMode mode) {
     lines.push_back(kMark + "worden gecontroleerd.");
     lines.push_back(kMark);
     const std::string path = CheckLinePath(ctx);
-    for (unsigned h = 0; h <= 22; h += 2)
-      lines.push_back(TwoDigitText(h) + ":55:*!!" + path + " C");
+    for (unsigned h = 0; h <= 22; h += 2) lines.push_back(CheckLine(h, path));
     // Held open for the stations and the finish; the lines go out as the
     // writer gathers more.
     ctx.schedulerTemp = ctx.fs.Create(temp);

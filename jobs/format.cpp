@@ -152,8 +152,28 @@ std::vector<std::string> Wrap(std::string_view text, std::size_t width) {
   return out;
 }
 
-std::string Count(std::int64_t n, const std::string& word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+std::string Count(std::int64_t n, const std::string& word,
+                  const std::string& plural = "") {
+  if (n == 1) return "1 " + word;
+  return std::to_string(n) + " " + (plural.empty() ? word + "s" : plural);
+}
+
+// The day file keeps day and month only: the year is the one that puts
+// the request on today or before it.
+Date LastRequestDate(const DayMonth& dm, const Date& today) {
+  const bool thisYear = dm.month < today.month ||
+                        (dm.month == today.month && dm.day <= today.day);
+  return {thisYear ? today.year : today.year - 1, dm.month, dm.day};
+}
+
+// What the check finds, as the listing flags it.
+std::string CheckFlag(const StationState& st) {
+  if (st.warnings == 0 && st.errors == 0) return {};
+  std::string text = "  ! ";
+  if (st.errors > 0) text += Count(st.errors, "error");
+  if (st.errors > 0 && st.warnings > 0) text += ", ";
+  if (st.warnings > 0) text += Count(st.warnings, "warning");
+  return text + ": hauler-jobs check " + st.call;
 }
 
 JsonValue ItemJson(const StationState& st, const PlanItem& item) {
@@ -187,8 +207,11 @@ JsonValue ItemsJson(const StationState& st, bool uploads) {
 }
 
 JsonValue StationJson(const Context& ctx, const StationState& st) {
-  JsonValue o = JsonValue::Object(
-      {{"call", st.call}, {"profile", st.profileFile}, {"loaded", st.loaded}});
+  JsonValue o = JsonValue::Object({{"call", st.call},
+                                   {"profile", st.profileFile},
+                                   {"loaded", st.loaded},
+                                   {"warnings", st.warnings},
+                                   {"errors", st.errors}});
   if (!st.loaded) return o;
   const StationProfile& p = st.profile;
   const Plan& plan = st.plan;
@@ -320,6 +343,7 @@ std::string FormatPlain(const Context& ctx,
       o += bold + Cp437ToUtf8(Fit(st.call, 9)) + off;
       line("profile " + st.profileFile +
            " cannot be loaded: the pass ends here");
+      if (const std::string flag = CheckFlag(st); !flag.empty()) line(flag);
       continue;
     }
     const StationProfile& p = st.profile;
@@ -331,6 +355,7 @@ std::string FormatPlain(const Context& ctx,
     for (int h : st.hours) head += " " + Two(h);
     o += bold + Cp437ToUtf8(head.substr(0, 9)) + off;
     line(head.substr(9));
+    if (const std::string flag = CheckFlag(st); !flag.empty()) line(flag);
 
     auto items = [&](bool uploads) {
       bool any = false;
@@ -369,9 +394,9 @@ std::string FormatPlain(const Context& ctx,
     if (!st.catalogueUsed) {
       cat += "never requested";
     } else {
-      cat += "every " + std::to_string(p.catalogDays) + " days, last ";
+      cat += "every " + Count(p.catalogDays, "day") + ", last ";
       cat += st.lastRequest
-                 ? Two(st.lastRequest->day) + "-" + Two(st.lastRequest->month)
+                 ? DateText(LastRequestDate(*st.lastRequest, ctx.clock.Today()))
                  : "none";
       cat += ", next due " + (st.nextDue ? DateText(*st.nextDue) : "-");
     }
@@ -384,7 +409,7 @@ std::string FormatPlain(const Context& ctx,
       what += what.empty() ? "message list" : ", message list";
     line(waits + (what.empty() ? "nothing to process" : what));
     if (st.dirListExists)
-      line("  dirlist    " + std::to_string(st.dirEntries) + " entries, " +
+      line("  dirlist    " + Count(st.dirEntries, "entry", "entries") + ", " +
            std::to_string(st.dirNew) + " new, " + std::to_string(st.dirSeen) +
            " seen");
     else

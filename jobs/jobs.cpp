@@ -13,6 +13,7 @@
 #include "profiles/config_error.h"
 #include "profiles/pass_shared.h"
 #include "profiles/profile.h"
+#include "profiles/station_check.h"
 #include "profiles/station_files.h"
 #include "ui/console.h"
 #include "ui/cp437.h"
@@ -131,6 +132,8 @@ std::vector<StationState> Survey(Context& ctx,
     StationState& st = out.emplace_back();
     st.call = call;
     st.profileFile = e.name;
+    for (const Finding& f : CheckStation(ctx, e.name).findings)
+      (f.level == Finding::Level::kError ? st.errors : st.warnings) += 1;
     ctx.profile = StationProfile{};
     try {
       LoadStationProfile(ctx, ctx.home.haulerDir + e.name);

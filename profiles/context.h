@@ -91,6 +91,9 @@ struct Context {
   int lockWaitSeconds = kDefaultLockWaitSeconds;
   std::set<std::string> locksHeld;
   std::function<void(const std::string&)> sayWaiting;
+  // Where an unattended run says a warning that is not a station's (a pass
+  // that finds no profile): stderr in hauler.
+  std::function<void(const std::string&)> sayWarning;
 };
 
 // Ends the run through the orderly exit: start directory back, cursor

@@ -16,24 +16,22 @@ namespace {
 
 constexpr int kSettings = kSettingsSlots;
 
-std::string CountFault(const std::string& path, int settings,
-                       const ProfileForm& t) {
-  std::string text = "hauler: profile " + path + ": " +
-                     std::to_string(settings) + " settings lines, 20 needed";
+std::string CountFault(int settings, const ProfileForm& t) {
+  std::string text = std::to_string(settings) +
+                     (settings == 1 ? " settings line" : " settings lines") +
+                     ", 20 needed";
   if (settings > kSettings) {
     text +=
         "; line " + std::to_string(t.settingsLine21) + " is settings line 21";
     if (t.line21IsSeparator)
       text += " (a closing separator after 20 settings lines)";
-  } else if (t.firstSeparator == 0) {
-    text += "; no separator line";
-  } else {
+  } else if (t.firstSeparator != 0) {
     text += "; the separator is line " + std::to_string(t.firstSeparator);
+  } else if (t.nearSeparator == 0) {
+    text += "; no separator line";
   }
   if (t.nearSeparator != 0)
-    text += "; line " + std::to_string(t.nearSeparator) +
-            " is no separator: it must be exactly eight double lines, "
-            "nothing after them";
+    text += "; " + NotASeparatorText(t.nearSeparator, t.nearSeparatorText);
   return text;
 }
 
@@ -69,6 +67,66 @@ void PostProcessCatalogs(StationProfile& p) {
 
 }  // namespace
 
+ProfileReading ReadStationProfile(const std::vector<std::string>& lines,
+                                  std::string_view fileName,
+                                  const std::string& reverseCall) {
+  ProfileReading r;
+  // A fresh record; the reverse call survives a load without reverse
+  // forwarding, as it always has.
+  StationProfile& p = r.profile;
+  p.reverseCall = reverseCall;
+
+  r.form = ReadProfileForm(lines);
+  const ProfileForm& form = r.form;
+  p.slot = form.slot;
+  p.catalogs = form.list;
+  p.call = UpperText(BaseName8(fileName));
+  if (form.settings != kSettings) {
+    r.fault = ProfileReading::Fault::kStructure;
+    r.faultText = CountFault(form.settings, form);
+    return r;
+  }
+
+  for (int i : {kSlotMycall, kSlotReverse}) p.slot[i] = UpperText(p.slot[i]);
+  for (int i : {kSlotUploadDir, kSlotDownloadDir, kSlotCaptureDir})
+    p.slot[i] = NormaliseDir(UpperText(p.slot[i]));
+  p.slot[kSlotMaxBytes] = StripSpaces(p.slot[kSlotMaxBytes]);
+  if (p.slot[kSlotDownloadDir] == "\\") p.slot[kSlotDownloadDir].clear();
+
+  p.maxBytes = TextToNumber(p.slot[kSlotMaxBytes]);
+
+  const std::string type = UpperText(p.slot[kSlotProgram]);
+  if (type == "KX") {
+    p.programType = ProgramType::KX;
+  } else if (type == "GP") {
+    p.programType = ProgramType::GP;
+  } else if (type == "QZBOX") {
+    p.programType = ProgramType::QZBOX;
+  } else {
+    r.fault = ProfileReading::Fault::kProgramType;
+    r.faultText = "line " + std::to_string(form.programLine) +
+                  ": program type '" + p.slot[kSlotProgram] +
+                  "' is not KX, GP or QZBOX";
+    return r;
+  }
+
+  p.autoSelect = UpperText(p.slot[kSlotAutoSelect]) == "JA";
+  p.sysop = UpperText(p.slot[kSlotSysop]) == "JA";
+  p.reverseOn = p.slot[kSlotReverse] != "NEE";
+  if (p.reverseOn) p.reverseCall = Cut(p.slot[kSlotReverse], 8);
+  const ListColumns columns = ReadListTemplate(p.slot[kSlotListTemplate]);
+  p.numberColumn = columns.number;
+  p.callColumn = columns.call;
+  p.sizeColumn = columns.size;
+  p.fwdInterval = TextToNumber16(p.slot[kSlotFwdInterval]);
+
+  if (p.programType != ProgramType::QZBOX) PostProcessCatalogs(p);
+
+  p.catalogDays = TextToNumber16(p.slot[kSlotCatalogDays]);
+  if (p.fwdInterval != 0 && p.fwdInterval < 3) p.fwdInterval = 3;
+  return r;
+}
+
 void LoadStationProfile(Context& ctx, std::string_view path) {
   const std::string full(path);
   auto found = ctx.fs.FindFirst(full, kAttrArchive);
@@ -88,59 +146,20 @@ void LoadListedProfile(Context& ctx, std::string_view path,
       throw IoError(kDosFileNotFound, full, "profile not found");
     throw;
   }
-
-  // A fresh record; the reverse call survives a load without reverse
-  // forwarding, as it always has.
-  StationProfile p;
-  p.reverseCall = ctx.profile.reverseCall;
-
-  const ProfileForm form = ReadProfileForm(lines);
-  p.slot = form.slot;
-  p.catalogs = form.list;
-  const int settings = form.settings;
-
-  if (settings != kSettings)
-    ProfileError(ctx, 35, 8, "  STRUCTUURFOUT:        (" + fileName + ")",
-                 CountFault(full, settings, form));
-
-  for (int i : {kSlotMycall, kSlotReverse}) p.slot[i] = UpperText(p.slot[i]);
-  for (int i : {kSlotUploadDir, kSlotDownloadDir, kSlotCaptureDir})
-    p.slot[i] = NormaliseDir(UpperText(p.slot[i]));
-  p.slot[kSlotMaxBytes] = StripSpaces(p.slot[kSlotMaxBytes]);
-  if (p.slot[kSlotDownloadDir] == "\\") p.slot[kSlotDownloadDir].clear();
-
-  p.call = UpperText(BaseName8(fileName));
-  p.maxBytes = TextToNumber(p.slot[kSlotMaxBytes]);
-
-  const std::string type = UpperText(p.slot[kSlotProgram]);
-  if (type == "KX")
-    p.programType = ProgramType::KX;
-  else if (type == "GP")
-    p.programType = ProgramType::GP;
-  else if (type == "QZBOX")
-    p.programType = ProgramType::QZBOX;
-  else
-    ProfileError(ctx, 20, 8, "FOUT: programma?        (" + fileName + ")",
-                 "hauler: profile " + full + ": line " +
-                     std::to_string(form.programLine) + ": program type '" +
-                     p.slot[kSlotProgram] + "' is not KX, GP or QZBOX");
-
-  p.autoSelect = UpperText(p.slot[kSlotAutoSelect]) == "JA";
-  p.sysop = UpperText(p.slot[kSlotSysop]) == "JA";
-  p.reverseOn = p.slot[kSlotReverse] != "NEE";
-  if (p.reverseOn) p.reverseCall = Cut(p.slot[kSlotReverse], 8);
-  const ListColumns columns = ReadListTemplate(p.slot[kSlotListTemplate]);
-  p.numberColumn = columns.number;
-  p.callColumn = columns.call;
-  p.sizeColumn = columns.size;
-  p.fwdInterval = TextToNumber16(p.slot[kSlotFwdInterval]);
-
-  if (p.programType != ProgramType::QZBOX) PostProcessCatalogs(p);
-
-  p.catalogDays = TextToNumber16(p.slot[kSlotCatalogDays]);
-  if (p.fwdInterval != 0 && p.fwdInterval < 3) p.fwdInterval = 3;
-
-  ctx.profile = std::move(p);
+  ProfileReading r =
+      ReadStationProfile(lines, fileName, ctx.profile.reverseCall);
+  const std::string line = "hauler: profile " + full + ": " + r.faultText;
+  switch (r.fault) {
+    case ProfileReading::Fault::kNone:
+      break;
+    case ProfileReading::Fault::kStructure:
+      ProfileError(ctx, 35, 8, "  STRUCTUURFOUT:        (" + fileName + ")",
+                   line);
+    case ProfileReading::Fault::kProgramType:
+      ProfileError(ctx, 20, 8, "FOUT: programma?        (" + fileName + ")",
+                   line);
+  }
+  ctx.profile = std::move(r.profile);
 }
 
 }  // namespace hauler

@@ -3,12 +3,35 @@
 // separator rule with it, is in profiles/profile_form.h).
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "profiles/context.h"
 #include "profiles/profile_form.h"
 
 namespace hauler {
+
+// A profile read from its lines without ending the run: the record, the
+// form it was read from, and what is wrong when it cannot be used.
+struct ProfileReading {
+  enum class Fault { kNone, kStructure, kProgramType };
+  StationProfile profile;
+  ProfileForm form;
+  Fault fault = Fault::kNone;
+  // The fault for the unattended error line, after "hauler: profile PATH: ":
+  // "19 settings lines, 20 needed; ...", "line 1: program type ...".
+  std::string faultText;
+  bool ok() const { return fault == Fault::kNone; }
+};
+
+// The loader's reading of a profile file named fileName (the name as the
+// directory search returned it): the slots normalised, the values derived.
+// reverseCall is the reverse call the record had before (it survives a
+// profile without reverse forwarding).
+ProfileReading ReadStationProfile(const std::vector<std::string>& lines,
+                                  std::string_view fileName,
+                                  const std::string& reverseCall = {});
 
 // Load HAULERDIR + file name into ctx.profile; a structure or program-type
 // error ends the run: interactively through its message box and

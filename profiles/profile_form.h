@@ -47,18 +47,48 @@ inline constexpr std::size_t kProfileLineWidth = 75;
 inline constexpr std::size_t kMaxProfileListLines = 100;
 
 // A separator line of a profile, as the loader and the directory check
-// both read it: leading blanks removed, then exactly eight double
+// both read it: leading blanks (and tabs) removed, then exactly eight double
 // horizontal lines, as CP437 bytes (character 205) or in the UTF-8 form
 // that a UTF-8 editor saves ("\xE2\x95\x90" eight times).
 bool IsProfileSeparator(std::string_view line);
 
-// A line that begins as a separator but is not one (a trailing blank, one
-// double line too many or too few): worth naming when the count is wrong.
+// What a separator must be, for the texts that name a line that is none.
+inline constexpr std::string_view kSeparatorRule =
+    "a separator is exactly eight double lines (CP437 byte 205, or U+2550 "
+    "in UTF-8) and nothing after them";
+
+// A line that is no separator but was surely meant as one: double lines
+// with something after them or not eight of them, or what editors make of
+// a separator (CP437 read as Latin-1 and saved as UTF-8, "\xC3\x8D" a
+// line; CP437 read as UTF-8, U+FFFD a line; UTF-8 read as CP437 and saved
+// again, "\xCE\x93\xC3\xB2\xC3\x89" a line), or a row of "=" signs.
+enum class SeparatorLookAlike {
+  kNone,
+  kDoubleLines,  // double lines, but not eight, or something after them
+  kLatin1,       // U+00CD, a separator saved again from Latin-1
+  kReplaced,     // U+FFFD, the bytes an editor could not read as UTF-8
+  kCp437Read,    // a UTF-8 separator read as CP437 and saved again
+  kEquals,       // "=" signs
+};
+SeparatorLookAlike LookAlikeOf(std::string_view line);
 bool LooksLikeSeparator(std::string_view line);
 
-// What the walk keeps of a line: its text without leading blanks. Empty
-// lines and lines that then begin with "#" are comments.
+// What the line is instead, for the error and the check: "9 double lines",
+// "8 times U+FFFD: ...", "8 '=' signs"; empty for kNone.
+std::string LookAlikeText(std::string_view line);
+
+// "line N is no separator (WHAT): a separator is exactly ...", the words
+// the loader's error and the check share.
+std::string NotASeparatorText(int line, std::string_view what);
+
+// What the walk keeps of a line: its text without leading blanks and tabs
+// (a tab counts as a blank). Empty lines and lines that then begin with "#"
+// are comments.
 std::string_view ProfileLineText(std::string_view line);
+
+// The UTF-8 byte-order mark an editor may put at the file's start; the
+// walk skips it.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A profile's lines walked into its two sections. The settings come first,
 // up to the first separator; the list section follows, and a second
@@ -68,13 +98,19 @@ struct ProfileForm {
   std::array<std::string, kSettingsSlots + 1> slot;  // 1..20 (0 unused)
   std::vector<std::string> list;  // the list section, at most 100 lines
   int settings = 0;               // settings lines met
+  bool byteOrderMark = false;     // the file began with one (skipped)
+
+  // The file line (1-based) of each slot and of each kept list line.
+  std::array<int, kSettingsSlots + 1> slotLine{};
+  std::vector<int> listLine;
 
   // File lines (1-based; 0 when there is none), for the error texts.
   int programLine = 0;     // settings line 1
   int settingsLine21 = 0;  // a settings line too many
   bool line21IsSeparator = false;
   int firstSeparator = 0;
-  int nearSeparator = 0;  // the first line that only looks like one
+  int nearSeparator = 0;          // the first line that only looks like one
+  std::string nearSeparatorText;  // what it is instead (LookAlikeText)
 };
 ProfileForm ReadProfileForm(const std::vector<std::string>& lines);
 

@@ -216,4 +216,10 @@ bool IsValidDosPath(std::string_view path) {
   return IsValidDosName(path.substr(start));
 }
 
+bool HasDriveLetter(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') ||
+          (path[0] >= 'a' && path[0] <= 'z'));
+}
+
 }  // namespace hauler

@@ -92,4 +92,8 @@ bool IsValidDosName(std::string_view name);
 // name.
 bool IsValidDosPath(std::string_view path);
 
+// A path that names its drive, "X:..." (X a letter in either case): a DOS
+// path, as opposed to a host path.
+bool HasDriveLetter(std::string_view path);
+
 }  // namespace hauler

@@ -173,7 +173,7 @@ TEST_F(RemoveTest, ABadNumberOrCallChangesNothing) {
       {"ST1", "-1"}, {"ST1", "1a"}, {"NOPE", "1"}, {"", "1"}};
   for (const auto& [call, n] : bad) {
     const auto o = jobs::RemoveJob(w.ctx, call, n, true);
-    EXPECT_EQ(o.code, 1) << call << " " << n;
+    EXPECT_EQ(o.code, jobs::kExitNoInput) << call << " " << n;
     EXPECT_FALSE(o.error.empty());
     EXPECT_TRUE(o.out.empty());
     EXPECT_EQ(w.tree.read("HAULER/ST1.EFC"), queue);
@@ -181,7 +181,7 @@ TEST_F(RemoveTest, ABadNumberOrCallChangesNothing) {
   }
   w.tree.write("HAULER/ST1.EFC", "");
   std::filesystem::remove(w.tree.root() / "HAULER/ST1.EFC");
-  EXPECT_EQ(jobs::RemoveJob(w.ctx, "ST1", "1", false).code, 1);
+  EXPECT_EQ(jobs::RemoveJob(w.ctx, "ST1", "1", false).code, jobs::kExitNoInput);
 }
 
 }  // namespace

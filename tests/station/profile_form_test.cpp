@@ -32,7 +32,8 @@ TEST(IsProfileSeparatorTest, BothFormsAfterLeadingBlanks) {
       {std::string(9, '\xCD'), false},
       {std::string(7, '\xCD'), false},
       {utf8.substr(0, 21), false},
-      {"\t" + cp437, false},
+      {"\t" + cp437, true},  // a tab counts as a blank
+      {" \t " + utf8, true},
       {"", false},
       {"   ", false},
   };
@@ -84,6 +85,66 @@ TEST(ReadProfileFormTest, TheWalkOverBothLayouts) {
   Lines d = LayoutA(Settings("GP"), {});
   for (int i = 0; i < 105; ++i) d.push_back("L" + std::to_string(i));
   EXPECT_EQ(ReadProfileForm(d).list.size(), kMaxProfileListLines);
+}
+
+// What editors make of a separator is no separator, but is named as what it
+// is; text that only begins like one is not.
+TEST(LookAlikeTextTest, NamesWhatTheLineIsInstead) {
+  const std::string cp437(8, '\xCD');
+  auto times = [](std::string_view unit, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += unit;
+    return s;
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {cp437, ""},
+      {"  " + cp437, ""},
+      {std::string(9, '\xCD'), "9 double lines"},
+      {cp437 + " ", "8 double lines and a blank after them"},
+      {cp437 + "  ", "8 double lines and 2 blanks after them"},
+      {cp437 + " x", "8 double lines and text after them"},
+      {times("\xE2\x95\x90", 7), "7 double lines"},
+      {times("\xC3\x8D", 8),
+       "8 times U+00CD, a separator an editor read as Latin-1 and saved as "
+       "UTF-8"},
+      {times("\xEF\xBF\xBD", 8) + " ",
+       "8 times U+FFFD, a separator an editor could not read as UTF-8"},
+      {times("\xCE\x93\xC3\xB2\xC3\x89", 8),
+       "8 times U+2550 read as CP437, a separator an editor saved again"},
+      {"\t========", "8 '=' signs"},
+      {"===", ""},  // too few to be meant as one
+      {"==>", ""},
+      {"PI8KX>", ""},
+      {"", ""},
+  };
+  for (const auto& [line, text] : cases) {
+    EXPECT_EQ(LookAlikeText(line), text) << "'" << line << "'";
+    EXPECT_EQ(LooksLikeSeparator(line), !text.empty()) << "'" << line << "'";
+  }
+}
+
+// A byte-order mark at the start is skipped; leading tabs count as
+// blanks; every slot and list line knows its file line.
+TEST(ReadProfileFormTest, ByteOrderMarkTabsAndTheLinesOfEachSlot) {
+  Lines a = LayoutA(Settings("KX"), {"\\FILES"});
+  a[0] = std::string(kByteOrderMark) + "KX";
+  a[2] = "\t PA3XYZ";
+  a.insert(a.begin() + 1, "# comment");
+  const ProfileForm f = ReadProfileForm(a);
+  EXPECT_TRUE(f.byteOrderMark);
+  EXPECT_EQ(f.settings, kSettingsSlots);
+  EXPECT_EQ(f.slot[kSlotProgram], "KX");
+  EXPECT_EQ(f.slot[kSlotMycall], "PA3XYZ");
+  EXPECT_EQ(f.slotLine[kSlotProgram], 1);
+  EXPECT_EQ(f.slotLine[kSlotUploadDir], 3);
+  EXPECT_EQ(f.slotLine[kSlotListTemplate], 21);
+  EXPECT_EQ(f.listLine, (std::vector<int>{23}));
+  // A mark anywhere else is text.
+  Lines b = LayoutA(Settings("KX"), {});
+  b[1] = std::string(kByteOrderMark) + b[1];
+  const ProfileForm g = ReadProfileForm(b);
+  EXPECT_FALSE(g.byteOrderMark);
+  EXPECT_TRUE(g.slot[kSlotUploadDir].starts_with(kByteOrderMark));
 }
 
 TEST(ReadListTemplateTest, LastMarkerOrTheDefault) {
