@@ -15,6 +15,7 @@
 
 #include "platform/host_errors.h"
 #include "util/text.h"
+#include "util/text_lines.h"
 
 namespace hauler {
 
@@ -504,22 +505,8 @@ std::vector<std::string> DosFs::ReadLines(std::string_view path,
   std::string data =
       ReadAll(*looks_, r->host, path, st && S_ISREG(st->st_mode));
   std::vector<std::string> lines;
-  std::string cur;
-  bool open = false;  // a line has begun and is not ended
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    char c = data[i];
-    if (c == kCtrlZ) break;
-    if (c == '\r' || c == '\n') {
-      lines.push_back(std::move(cur));
-      cur.clear();
-      open = false;
-      if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
-      continue;
-    }
-    open = true;
-    if (cur.size() < limit) cur += c;
-  }
-  if (open) lines.push_back(std::move(cur));
+  ForEachTextLine(data, limit,
+                  [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 

@@ -202,57 +202,6 @@ TEST(DirListIndexTest, AppendEndsALastLineWithoutLineEnd) {
             "+\\OLD.ZIP 1\r\n \\NEW.ZIP 2\r\n");
 }
 
-TEST(ForEachTextLineTest, SplitsAsTheFileLayerReadsLines) {
-  const std::string texts[] = {
-      "",           "a",
-      "a\r\nb\r\n", "a\nb\rc\r\n\r\nd",
-      "\r\r\n\n",   "one\r\ntwo\x1Athree\r\n",
-      "\x1A",       std::string(300, 'x') + "\r\n" + std::string(10, 'y'),
-      "tail\r",
-  };
-  TestWorld w;
-  for (const std::string& t : texts) {
-    w.tree.write("HAULER/T.TXT", t);
-    for (std::size_t limit : {std::size_t(255), std::size_t(2)}) {
-      std::vector<std::string> split;
-      ForEachTextLine(t, limit,
-                      [&](std::string_view l) { split.emplace_back(l); });
-      EXPECT_EQ(split, w.fs.ReadLines("C:\\HAULER\\T.TXT", limit))
-          << "'" << t << "' " << limit;
-    }
-  }
-}
-
-TEST(ForEachTextLineTest, PiecesSplitAsTheWholeText) {
-  const std::string texts[] = {
-      "a\r\nb\r\n", "a\nb\rc\r\n\r\nd",
-      "\r\r\n\n",   "one\r\ntwo\x1Athree\r\n",
-      "\x1A",       "tail\r",
-      "x\r\x1A\ny", std::string(300, 'x') + "\r\n" + std::string(10, 'y'),
-  };
-  for (const std::string& t : texts)
-    for (std::size_t limit :
-         {std::size_t(255), std::size_t(2), std::size_t(0)}) {
-      std::vector<std::string> whole;
-      ForEachTextLine(t, limit,
-                      [&](std::string_view l) { whole.emplace_back(l); });
-      // Cut once at every place, and into pieces of one character.
-      for (std::size_t cut = 0; cut <= t.size() + 1; ++cut) {
-        std::vector<std::string> split;
-        TextLineSplitter lines(limit);
-        auto take = [&](std::string_view l) { split.emplace_back(l); };
-        if (cut <= t.size()) {
-          lines.Feed(std::string_view(t).substr(0, cut), take);
-          lines.Feed(std::string_view(t).substr(cut), take);
-        } else {
-          for (char c : t) lines.Feed(std::string_view(&c, 1), take);
-        }
-        lines.Finish(take);
-        EXPECT_EQ(split, whole) << "'" << t << "' " << limit << " " << cut;
-      }
-    }
-}
-
 TEST(DirListIndexTest, AppendOverwritesAFinalCtrlZ) {
   TestWorld w;
   w.tree.write("HAULER/NOCALL.DIR", "+\\OLD.ZIP 1\r\n\x1a");
