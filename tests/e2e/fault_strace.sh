@@ -289,7 +289,9 @@ look() { # syscall, number
 mpoints=$(grep -c '^mutating' "$t/points")
 lpoints=$(grep -c '^look' "$t/points")
 
+# Four workers (ctest's PROCESSORS), fewer when HAULER_JOBS says so.
 jobs=4
+case "${HAULER_JOBS:-}" in [1-3]) jobs=$HAULER_JOBS ;; esac
 for ((job = 0; job < jobs; job++)); do
   (
     W="$t/work$job"
