@@ -189,9 +189,15 @@ int main(int argc, char** argv) {
     std::cerr << "hauler-jobs: " << e.what() << "\n";
     return kExitLockTimeout;
   } catch (const IoError& e) {
-    std::cerr << LinesToUtf8("hauler-jobs: " + std::string(e.what()) + " (" +
-                             e.path() + ")")
-              << "\n";
+    // The text names the DOS path; the host path shows where that is, as
+    // hauler's own error line does.
+    std::string text = "hauler-jobs: " + std::string(e.what());
+    const auto host = fs.ToHost(e.path());
+    const std::string where = host ? *host : e.path();
+    if (where != e.path() ||
+        std::string(e.what()).find(e.path()) == std::string::npos)
+      text += " (" + where + ")";
+    std::cerr << LinesToUtf8(text) << "\n";
     return jobs::kExitIoError;
   } catch (const std::exception& e) {
     std::cerr << "hauler-jobs: " << e.what() << "\n";

@@ -26,8 +26,6 @@ using hostfs::Fail;
 using hostfs::IsDirectory;
 using hostfs::ParentOf;
 
-constexpr char kCtrlZ = 0x1A;
-
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
 bool HasDrive(std::string_view p) {

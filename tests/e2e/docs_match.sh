@@ -119,4 +119,18 @@ done <"$t/warnings"
 logged="$(sed 's/^[0-9-]* [0-9:]* //' "$t/pass.log" | tail -n 1)"
 section 'The pass log' | grep -q "^    [0-9-]* [0-9:]* $logged\$"
 check "the README's pass log shows the real end line: $logged" $?
+
+# A HAULER_LOCK_WAIT that is no number of seconds: the README's paragraph
+# gives the codes the programs really end with.
+codes=()
+for p in "hauler C" "hauler EFC PI8KX" "hauler-jobs list"; do
+  (cd "$t/radio" && env -i PATH="$PATH" KXDIR='C:\KX' REMDIR='C:\REM' \
+    HAULERDIR='C:\HAULER' "${drive[@]}" HAULER_LOCK_WAIT=5s \
+    "$bin/${p%% *}" ${p#* } >/dev/null 2>&1)
+  codes+=($?)
+done
+said="$(paragraph '`HAULER_LOCK_WAIT=SECONDS` bounds')"
+[ "${codes[0]}" = "${codes[1]}" ] && [ "${codes[0]}" = "${codes[2]}" ] &&
+  grep -qF '`hauler C`, `hauler EFC` and `hauler-jobs` end with '"${codes[0]}," <<<"$said"
+check "the README names the code of a wrong HAULER_LOCK_WAIT (${codes[*]})" $?
 exit $fail

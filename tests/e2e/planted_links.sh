@@ -76,8 +76,8 @@ while read -r rel writer; do
     [ -L "$w/$rel" ] && [ "$(readlink "$w/$rel")" = "$t/victim" ]
     check "$name: the link stays" $?
     if [ "$writer" != - ]; then
-      grep -qF "$(dos_name "$rel")" "$t/err.$writer"
-      check "$name: $writer names it" $?
+      grep -F "$(dos_name "$rel")" "$t/err.$writer" | grep -qF "($w/$rel)"
+      check "$name: $writer names it and where it is on the host" $?
     fi
   done
 done <"$t/temps"
