@@ -7,15 +7,20 @@
 // The cost of 4,000 against that of 400 shows whether the check grows
 // with the profile.
 //
-// CaptureAgainstFloor/1000000: a save file of 1,000,000 layout A
-// entries and a DirList that knows every second one. The floor is the
-// plain program that reads both files, looks every entry up in a hash set
-// of the listed texts and appends the new lines in one write; both must
-// leave the same DirList. Peak memory is measured for one run of each in
-// a process of its own (the benchmark starts itself again).
+// CaptureAgainstPlain/1000000: a save file of 1,000,000 layout A
+// entries (41 MB) and a DirList that knows every second one (24.5 MB).
+// Beside the capture run, each iteration, on fresh copies of the files:
+// the plain program, the same set difference written the way one writes
+// it with the standard library (getline, an unordered_set of strings, the
+// new lines appended in one write and synced), which must leave the same
+// DirList; and the byte floor, reading the bytes of both files once.
+// Peak memory is measured for one run of each in a process of its own
+// (the benchmark starts itself again).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +29,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -50,13 +54,6 @@ constexpr long kEntries = 1000000;
 
 void WriteFile(const std::string& host, const std::string& bytes) {
   std::ofstream(host, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const std::string& host) {
-  std::ifstream in(host, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 // ---- the directory check ----
@@ -143,61 +140,58 @@ EntryCase GenerateEntries(long n) {
   return c;
 }
 
-// The plain program: both files read whole, the listed texts in a hash
-// set, every entry of the save file under its catalogue header looked up
-// as a whole, the new lines gathered and appended in one write.
-void Floor(const std::string& saveHost, const std::string& listHost) {
-  const std::string list = ReadFile(listHost);
-  const std::string save = ReadFile(saveHost);
-  std::unordered_set<std::string_view> known;
-  known.reserve(list.size() / 32 + save.size() / 32);
-  std::size_t from = 0;
-  while (from < list.size()) {
-    std::size_t end = list.find("\r\n", from);
-    if (end == std::string::npos) end = list.size();
-    if (end - from >= 2)
-      known.insert(std::string_view(list).substr(from + 1, end - from - 1));
-    from = end + 2;
+// The plain program: the DirList's texts in a hash set, every entry of
+// the save file under its catalogue header looked up as a whole, the new
+// lines gathered and appended in one write.
+void Plain(const std::string& saveHost, const std::string& listHost) {
+  std::unordered_set<std::string> known;
+  std::string line;
+  {
+    std::ifstream list(listHost, std::ios::binary);
+    while (std::getline(list, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.size() >= 2) known.insert(line.substr(1));
+    }
   }
-  // The new lines, one after the other; reserved so that the views into
-  // it stay put.
-  std::string out;
-  out.reserve(save.size() * 2);
-  std::string dir;
-  from = 0;
-  while (from < save.size()) {
-    std::size_t end = save.find("\r\n", from);
-    if (end == std::string::npos) end = save.size();
-    std::string_view line = std::string_view(save).substr(from, end - from);
-    from = end + 2;
-    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-    if (std::size_t at = line.find("//CAT of "); at != std::string_view::npos) {
-      std::string_view d = line.substr(at + 9);
-      dir = std::string(d.substr(0, d.find("*.*")));
+  std::ifstream save(saveHost, std::ios::binary);
+  std::string dir, out;
+  while (std::getline(save, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (auto at = line.find("//CAT of "); at != std::string::npos) {
+      dir = line.substr(at + 9);
+      dir = dir.substr(0, dir.find("*.*"));
       continue;
     }
     if (line.size() <= 38 || line[24] != '/' || line[33] != ':') continue;
-    const std::size_t at = out.size();
-    out += ' ';
-    out += dir;
-    out += line;
-    const std::string_view text = std::string_view(out).substr(at + 1);
-    if (!known.insert(text).second) {
-      out.resize(at);
-      continue;
-    }
-    out += "\r\n";
+    std::string text = dir + line;
+    if (known.insert(text).second) out += " " + text + "\r\n";
   }
-  std::FILE* f = std::fopen(listHost.c_str(), "ab");
-  std::fwrite(out.data(), 1, out.size(), f);
-  std::fflush(f);
-  ::fsync(fileno(f));
-  std::fclose(f);
+  const int fd = ::open(listHost.c_str(), O_WRONLY | O_APPEND);
+  if (fd < 0 || ::write(fd, out.data(), out.size()) != ssize_t(out.size()))
+    std::abort();
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// The byte floor: both files read once, a piece at a time, their line
+// ends counted so that the reading cannot be left out.
+long ByteFloor(const std::string& saveHost, const std::string& listHost) {
+  static char piece[256 * 1024];
+  long lines = 0;
+  for (const std::string& host : {listHost, saveHost}) {
+    const int fd = ::open(host.c_str(), O_RDONLY);
+    if (fd < 0) std::abort();
+    for (ssize_t n; (n = ::read(fd, piece, sizeof piece)) > 0;)
+      lines += std::count(piece, piece + n, '\n');
+    ::close(fd);
+  }
+  return lines;
 }
 
 struct EntryResults {
-  std::string captureList, floorList;
-  double captureSeconds = 0, floorSeconds = 0;
+  std::string captureList, plainList;
+  double captureSeconds = 0, plainSeconds = 0, floorSeconds = 0;
   long inputBytes = 0;
 };
 
@@ -211,8 +205,10 @@ const EntryCase& EntryFiles() {
   return c;
 }
 
-// One run of the capture or the floor on fresh files; its seconds.
-double RunEntries(bool floor, std::string* listAfter) {
+enum class Runner { kCapture, kPlain, kFloor };
+
+// One run on fresh files; its seconds.
+double RunEntries(Runner runner, std::string* listAfter) {
   const EntryCase& c = EntryFiles();
   auto w = std::make_unique<TestWorld>();
   w->unattended();
@@ -220,41 +216,52 @@ double RunEntries(bool floor, std::string* listAfter) {
   w->ctx.profile.slot[kSlotMycall] = "MY";
   w->ctx.profile.slot[kSlotReverse] = "NEE";
   w->tree.writeLines("HAULER/BENCH.KXM", {"KX", kSep, "\\", "FILES", kSep});
-  WriteFile(w->tree.host("HAULER/BENCH.STP"), c.saveFile);
-  WriteFile(w->tree.host("HAULER/BENCH.DIR"), c.dirList);
+  const std::string save = w->tree.host("HAULER/BENCH.STP");
+  const std::string list = w->tree.host("HAULER/BENCH.DIR");
+  WriteFile(save, c.saveFile);
+  WriteFile(list, c.dirList);
   auto t0 = std::chrono::steady_clock::now();
-  if (floor)
-    Floor(w->tree.host("HAULER/BENCH.STP"), w->tree.host("HAULER/BENCH.DIR"));
-  else
-    ProcessCapture(w->ctx);
+  switch (runner) {
+    case Runner::kCapture:
+      ProcessCapture(w->ctx);
+      break;
+    case Runner::kPlain:
+      Plain(save, list);
+      break;
+    case Runner::kFloor:
+      benchmark::DoNotOptimize(ByteFloor(save, list));
+      break;
+  }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0)
           .count();
-  *listAfter = w->tree.read("HAULER/BENCH.DIR");
+  if (listAfter) *listAfter = w->tree.read("HAULER/BENCH.DIR");
   return seconds;
 }
 
-// The capture and the floor in turn, each iteration one of each, so that
-// a machine that gets busier or quieter meets both alike. The time shown
-// is that of the capture; the floor's is in the counters.
+// The three in turn, each iteration one of each, so that a machine that
+// gets busier or quieter meets them alike. The time shown is that of the
+// capture; the others' are in the counters.
 void MeasureEntries(benchmark::State& state) {
   EntryResults& r = Entries();
   r.inputBytes =
       long(EntryFiles().saveFile.size() + EntryFiles().dirList.size());
-  double capture = 0, floor = 0;
+  double capture = 0, plain = 0, floor = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    floor += RunEntries(true, &r.floorList);
-    const double c = RunEntries(false, &r.captureList);
+    floor += RunEntries(Runner::kFloor, nullptr);
+    plain += RunEntries(Runner::kPlain, &r.plainList);
+    const double c = RunEntries(Runner::kCapture, &r.captureList);
     capture += c;
     state.SetIterationTime(c);
-    state.ResumeTiming();
   }
   const double n = double(state.iterations());
   r.captureSeconds = capture / n;
+  r.plainSeconds = plain / n;
   r.floorSeconds = floor / n;
+  state.counters["plain_ms"] = r.plainSeconds * 1e3;
   state.counters["floor_ms"] = r.floorSeconds * 1e3;
-  state.counters["ratio"] = r.captureSeconds / r.floorSeconds;
+  state.counters["to_plain"] = r.captureSeconds / r.plainSeconds;
+  state.counters["to_floor"] = r.captureSeconds / r.floorSeconds;
 }
 
 // ---- peak memory, each run in a process of its own ----
@@ -320,7 +327,7 @@ void RegisterCaptureScale() {
         ->UseRealTime();
   }
   benchmark::RegisterBenchmark(
-      ("CaptureAgainstFloor/" + std::to_string(kEntries)).c_str(),
+      ("CaptureAgainstPlain/" + std::to_string(kEntries)).c_str(),
       [](benchmark::State& s) { MeasureEntries(s); })
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
@@ -340,27 +347,32 @@ bool ReportCaptureScale() {
         a * 1e3, b * 1e3, b / a, right ? "right" : "WRONG");
   }
   const EntryResults& e = Entries();
-  if (e.captureSeconds > 0 && e.floorSeconds > 0) {
-    const bool same = e.captureList == e.floorList;
+  if (e.captureSeconds > 0 && e.plainSeconds > 0) {
+    const bool same = e.captureList == e.plainList;
     ok = ok && same;
     std::printf(
-        "capture of %ld entries: %.0f ms, plain program %.0f ms, ratio "
-        "%.2fx (at most 1x), DirLists %s\n",
-        kEntries, e.captureSeconds * 1e3, e.floorSeconds * 1e3,
+        "capture of %ld entries, half known: %.0f ms; plain program %.0f ms, "
+        "ratio %.2fx (at most 0.5x); byte floor %.1f ms, capture %.1fx it; "
+        "DirLists %s\n",
+        kEntries, e.captureSeconds * 1e3, e.plainSeconds * 1e3,
+        e.captureSeconds / e.plainSeconds, e.floorSeconds * 1e3,
         e.captureSeconds / e.floorSeconds, same ? "identical" : "DIFFER");
   }
   if (e.captureSeconds > 0) {
     const Peak base = RunChild("none", "/");
     const Peak cap = MeasurePeak("capture");
-    const Peak flo = MeasurePeak("floor");
-    ok = ok && cap.ok && flo.ok;
+    const Peak plain = MeasurePeak("plain");
+    const Peak floor = MeasurePeak("floor");
+    ok = ok && cap.ok && plain.ok && floor.ok;
     const double input = double(e.inputBytes) / 1024.0;
     std::printf(
-        "peak memory: input %.1f MB; capture %.1f MB (%.2fx input), plain "
-        "program %.1f MB (%.2fx), process at start %.1f MB\n",
+        "peak memory: input %.1f MB; capture %.1f MB (%.2fx input, at most "
+        "1.5x), plain program %.1f MB (%.2fx), byte floor %.1f MB, process "
+        "at start %.1f MB\n",
         input / 1024, double(cap.kilobytes) / 1024,
-        double(cap.kilobytes) / input, double(flo.kilobytes) / 1024,
-        double(flo.kilobytes) / input, double(base.kilobytes) / 1024);
+        double(cap.kilobytes) / input, double(plain.kilobytes) / 1024,
+        double(plain.kilobytes) / input, double(floor.kilobytes) / 1024,
+        double(base.kilobytes) / 1024);
   }
   return ok;
 }
@@ -372,8 +384,13 @@ int CaptureOnce(int argc, char** argv) {
     std::printf("%ld\n", OwnPeakKilobytes());
     return 0;
   }
-  if (mode == "floor") {
-    Floor(root + "/HAULER/BENCH.STP", root + "/HAULER/BENCH.DIR");
+  if (mode == "plain" || mode == "floor") {
+    const std::string save = root + "/HAULER/BENCH.STP";
+    const std::string list = root + "/HAULER/BENCH.DIR";
+    if (mode == "plain")
+      Plain(save, list);
+    else
+      benchmark::DoNotOptimize(ByteFloor(save, list));
     std::printf("%ld\n", OwnPeakKilobytes());
     return 0;
   }

@@ -6,7 +6,9 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
+#include "platform/piece_reader.h"
 #include "profiles/station_files.h"
 #include "util/text.h"
 
@@ -14,30 +16,62 @@ namespace hauler {
 
 namespace {
 
-// Polynomial hash of a text, extended one character at a time, so that the
-// hashes of all prefixes of a candidate cost one pass over it.
-constexpr std::uint64_t kHashSeed = 14695981039346656037ull;
-constexpr std::uint64_t kHashStep = 1099511628211ull;
+// The hash of a text, eight characters a step, so that the hashes of all
+// prefixes of a candidate cost one pass over it and one step more each.
+constexpr std::uint64_t kHashSeed = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t kHashStep = 0xD6E8FEB86659FD93ull;
 
-std::uint64_t Extend(std::uint64_t h, char c) {
-  return h * kHashStep + (static_cast<std::uint8_t>(c) + 1u);
+std::uint64_t Step(std::uint64_t h, std::uint64_t word) {
+  h = (h ^ word) * kHashStep;
+  return h ^ (h >> 32);
 }
 
-std::uint64_t HashOf(std::string_view text) {
-  std::uint64_t h = kHashSeed;
-  for (char c : text) h = Extend(h, c);
-  return h;
+// n <= 8 characters from p as one word, the rest zero.
+std::uint64_t Word(const char* p, std::size_t n) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  return w;
 }
 
-// The hash well mixed (the finaliser of splitmix64): the polynomial hash
-// of texts alike but in their last characters differs in its low bits
-// only. The slot comes from the high bits, the tag from the low ones.
+// The hash well mixed (the finaliser of splitmix64), so that the slot can
+// come from the high bits and the tag from the low ones.
 std::uint64_t Mixed(std::uint64_t h) {
   h ^= h >> 30;
   h *= 0xBF58476D1CE4E5B9ull;
   h ^= h >> 27;
   h *= 0x94D049BB133111EBull;
   return h ^ (h >> 31);
+}
+
+// The hashes of the prefixes of one text, asked for by growing length.
+class PrefixHashes {
+ public:
+  explicit PrefixHashes(std::string_view text) : text_(text) {}
+  // The hash of the first k characters (k <= the text's size, and no
+  // smaller than the k asked for before).
+  std::uint64_t Of(std::size_t k) {
+    while (done_ + 8 <= k) {
+      h_ = Step(h_, Word(text_.data() + done_, 8));
+      done_ += 8;
+    }
+    const std::size_t rest = k - done_;
+    // Within the text a whole word can be read and cut.
+    std::uint64_t tail = 0;
+    if (rest != 0 && done_ + 8 <= text_.size())
+      tail = Word(text_.data() + done_, 8) & (~0ull >> (64 - 8 * rest));
+    else if (rest != 0)
+      tail = Word(text_.data() + done_, rest);
+    return Mixed(Step(h_, tail) + k);
+  }
+
+ private:
+  std::string_view text_;
+  std::uint64_t h_ = kHashSeed;
+  std::size_t done_ = 0;
+};
+
+std::uint64_t HashOf(std::string_view text) {
+  return PrefixHashes(text).Of(text.size());
 }
 
 std::size_t SlotOf(std::uint64_t mixed, std::size_t slots) {
@@ -84,14 +118,20 @@ std::int32_t EntrySize(std::string_view line) {
 DirListIndex::DirListIndex(const DosFs& fs, std::string path)
     : fs_(fs), path_(std::move(path)) {
   if (!fs_.FileExists(path_)) return;
-  auto bytes = fs_.ReadBytes(path_);
-  if (!bytes) throw IoError(kDosFileNotFound, path_, "cannot open " + path_);
-  if (bytes->size() > UINT32_MAX)
+  // Read into one buffer of the file's size: the stored texts are views
+  // into it.
+  PieceReader in(fs_, path_);
+  if (!in.is_open())
+    throw IoError(kDosFileNotFound, path_, "cannot open " + path_);
+  if (in.size() > UINT32_MAX)
     throw IoError(kDosReadError, path_, "too large: " + path_);
-  file_ = std::move(*bytes);
+  in.ReadRest(file_);
+  if (file_.size() > UINT32_MAX)
+    throw IoError(kDosReadError, path_, "too large: " + path_);
   // Room for every line at half load, so that reading grows nothing.
-  std::size_t lines = 0;
-  for (char c : file_) lines += c == '\n' || c == '\r';
+  const std::size_t lines =
+      std::size_t(std::count(file_.begin(), file_.end(), '\n') +
+                  std::count(file_.begin(), file_.end(), '\r'));
   Grow(std::bit_ceil(std::max<std::size_t>(1024, (lines + 1) * 2)));
   // The lines go in in small batches, their slots fetched ahead: the
   // table is far larger than any cache, and each probe would otherwise
@@ -116,7 +156,7 @@ DirListIndex::DirListIndex(const DosFs& fs, std::string path)
     if (line.size() < 2) return;
     const std::string_view text = line.substr(1);
     const std::uint64_t hash = HashOf(text);
-    __builtin_prefetch(&slots_[SlotOf(Mixed(hash), slots_.size())]);
+    __builtin_prefetch(&slots_[SlotOf(hash, slots_.size())]);
     batch[held++] = {text, hash};
     if (held == kBatch) take();
   });
@@ -131,17 +171,17 @@ std::string_view DirListIndex::Text(const Slot& s) const {
 
 namespace {
 
-std::array<std::uint8_t, 3> TagOf(std::uint64_t mixed) {
-  return {static_cast<std::uint8_t>(mixed),
-          static_cast<std::uint8_t>(mixed >> 8),
-          static_cast<std::uint8_t>(mixed >> 16)};
+// The hashes are mixed: the slot comes from the high bits, the tag from
+// the low ones.
+std::array<std::uint8_t, 3> TagOf(std::uint64_t hash) {
+  return {static_cast<std::uint8_t>(hash), static_cast<std::uint8_t>(hash >> 8),
+          static_cast<std::uint8_t>(hash >> 16)};
 }
 
 }  // namespace
 
 bool DirListIndex::Holds(std::string_view text, std::uint64_t hash) const {
   if (slots_.empty()) return false;
-  hash = Mixed(hash);
   const auto tag = TagOf(hash);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = SlotOf(hash, slots_.size());; i = (i + 1) & mask) {
@@ -154,7 +194,6 @@ bool DirListIndex::Holds(std::string_view text, std::uint64_t hash) const {
 }
 
 void DirListIndex::Insert(Slot slot, std::uint64_t hash) {
-  hash = Mixed(hash);
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = SlotOf(hash, slots_.size());
   while (slots_[i].length != 0) i = (i + 1) & mask;
@@ -172,7 +211,7 @@ void DirListIndex::Remember(std::size_t offset, std::size_t length,
                             std::uint64_t hash) {
   if ((count_ + 1) * 2 > slots_.size())
     Grow(slots_.empty() ? 1024 : slots_.size() * 2);
-  const auto tag = TagOf(Mixed(hash));
+  const auto tag = TagOf(hash);
   Slot s;
   s.offset = static_cast<std::uint32_t>(offset);
   s.length = static_cast<std::uint8_t>(length);
@@ -180,53 +219,56 @@ void DirListIndex::Remember(std::size_t offset, std::size_t length,
   s.tag[1] = tag[1];
   s.tag[2] = tag[2];
   Insert(s, hash);
-  lengths_[length] = true;
+  lengths_[length / 64] |= std::uint64_t(1) << (length % 64);
   ++count_;
 }
 
-bool DirListIndex::IsKnownEntry(std::string_view candidate) const {
-  if (candidate.size() < 2 || count_ == 0) return false;
-  std::string_view text = candidate.substr(1);
-  std::uint64_t h = kHashSeed;
-  for (std::size_t k = 1; k <= text.size(); ++k) {
-    h = Extend(h, text[k - 1]);
-    if (k < lengths_.size() && lengths_[k] && Holds(text.substr(0, k), h))
-      return true;
-  }
+bool DirListIndex::HoldsPrefixOf(std::string_view text,
+                                 std::uint64_t* whole) const {
+  PrefixHashes hashes(text);
+  const std::size_t n = text.size();
+  // The lengths of stored texts, shortest first, as far as the text goes.
+  if (count_ != 0)
+    for (std::size_t w = 0; w < lengths_.size() && w * 64 <= n; ++w)
+      for (std::uint64_t bits = lengths_[w]; bits != 0; bits &= bits - 1) {
+        const std::size_t k = w * 64 + std::size_t(std::countr_zero(bits));
+        if (k > n) break;
+        if (Holds(text.substr(0, k), hashes.Of(k))) return true;
+      }
+  if (whole) *whole = hashes.Of(n);
   return false;
+}
+
+bool DirListIndex::IsKnownEntry(std::string_view candidate) const {
+  return candidate.size() >= 2 && HoldsPrefixOf(candidate.substr(1), nullptr);
 }
 
 void DirListIndex::Prefetch(std::string_view dir,
                             std::string_view entry) const {
   if (count_ == 0) return;
-  std::uint64_t h = kHashSeed;
-  std::size_t k = 0;
-  for (std::string_view part : {dir, entry})
-    for (char c : part) {
-      h = Extend(h, c);
-      if (++k >= lengths_.size()) return;
-      if (lengths_[k])
-        __builtin_prefetch(&slots_[SlotOf(Mixed(h), slots_.size())]);
+  guess_.assign(dir.substr(0, kMaxText));
+  guess_.append(entry.substr(0, kMaxText - guess_.size()));
+  PrefixHashes hashes(guess_);
+  const std::size_t n = guess_.size();
+  for (std::size_t w = 0; w < lengths_.size() && w * 64 <= n; ++w)
+    for (std::uint64_t bits = lengths_[w]; bits != 0; bits &= bits - 1) {
+      const std::size_t k = w * 64 + std::size_t(std::countr_zero(bits));
+      if (k > n) return;
+      __builtin_prefetch(&slots_[SlotOf(hashes.Of(k), slots_.size())]);
     }
 }
 
 bool DirListIndex::KnowsOrAppends(std::string_view candidate) {
-  // IsKnownEntry and AppendEntry in one: the hash of the whole text, which the
-  // lookup computes on its way, is the one the new entry is stored under.
-  std::uint64_t h = kHashSeed;
-  if (candidate.size() >= 2) {
-    const std::string_view text = candidate.substr(1);
-    for (std::size_t k = 1; k <= text.size(); ++k) {
-      h = Extend(h, text[k - 1]);
-      if (count_ != 0 && k < lengths_.size() && lengths_[k] &&
-          Holds(text.substr(0, k), h))
-        return true;
-    }
-  }
   if (candidate.size() < 2 || candidate.size() > kMaxText) {
+    if (IsKnownEntry(candidate)) return true;
     AppendEntry(candidate);
     return false;
   }
+  // IsKnownEntry and AppendEntry in one: the hash of the whole text, which
+  // the lookup computes on its way, is the one the new entry is stored
+  // under.
+  std::uint64_t h = 0;
+  if (HoldsPrefixOf(candidate.substr(1), &h)) return true;
   const std::size_t at = file_.size() + appended_.size();
   if (at + candidate.size() + 2 > UINT32_MAX)
     throw IoError(kDosWriteError, path_, "too large: " + path_);

@@ -4,13 +4,14 @@
 #pragma once
 
 #include <algorithm>
-#include <bitset>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "profiles/context.h"
+#include "util/text_lines.h"
 
 namespace hauler {
 
@@ -30,33 +31,12 @@ std::string EntryPath(std::string_view line);
 // ListingSize of a DirList line without its mark.
 std::int32_t EntrySize(std::string_view line);
 
-// Calls f(line) for every line of DOS text bytes, split as
-// DosFs::ReadLines splits a file: lines end at LF, CR LF or a lone CR,
-// Ctrl-Z ends the text, a line longer than limit is cut. The views point
-// into data.
-template <typename F>
-void ForEachTextLine(std::string_view data, std::size_t limit, F&& f) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    const char c = data[i];
-    if (c == '\x1A') {
-      data = data.substr(0, i);
-      break;
-    }
-    if (c != '\r' && c != '\n') continue;
-    f(data.substr(start, std::min(i - start, limit)));
-    if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < data.size())
-    f(data.substr(start, std::min(data.size() - start, limit)));
-}
-
 // One DirList, read once, for the known-entry test of one capture: the
 // stored texts (each line from its second character) are looked up
-// through the candidate's prefixes in a hash table over the file's own
-// bytes. Appends are kept in memory and written at the end in one append
-// (Close), so an interrupted capture leaves the list as it was.
+// through the candidate's prefixes in a hash table of views into the
+// file's own bytes, held in one buffer. Appends are kept in memory and written
+// at the end in one append (Close), so an interrupted capture leaves the list
+// as it was.
 class DirListIndex {
  public:
   // Reads the DirList at path when it exists.
@@ -98,18 +78,23 @@ class DirListIndex {
   };
   std::string_view Text(const Slot& s) const;
   bool Holds(std::string_view text, std::uint64_t hash) const;
+  // Holds(a prefix of text) for a prefix of a length some stored text
+  // has; the hash of the whole text into *whole when asked.
+  bool HoldsPrefixOf(std::string_view text, std::uint64_t* whole) const;
   void Remember(std::size_t offset, std::size_t length, std::uint64_t hash);
   void Insert(Slot slot, std::uint64_t hash);
   void Grow(std::size_t slots);
 
   const DosFs& fs_;
   std::string path_;
-  std::string file_;          // the DirList's bytes as read
-  std::string appended_;      // the appended lines, each with CR LF
-  std::size_t written_ = 0;   // how much of them Close has written
-  std::vector<Slot> slots_;   // open addressing, a power of two long
-  std::size_t count_ = 0;     // stored texts
-  std::bitset<256> lengths_;  // lengths of the stored texts
+  std::string file_;         // the DirList's bytes as read
+  std::string appended_;     // the appended lines, each with CR LF
+  std::size_t written_ = 0;  // how much of them Close has written
+  std::vector<Slot> slots_;  // open addressing, a power of two long
+  std::size_t count_ = 0;    // stored texts
+  // Lengths of the stored texts, a bit each (bit k of word k / 64).
+  std::array<std::uint64_t, 4> lengths_{};
+  mutable std::string guess_;  // Prefetch's text
 };
 
 }  // namespace hauler

@@ -198,8 +198,19 @@ int DriveOfAltKey(std::uint16_t key) {
 
 }  // namespace
 
-std::string PickLocalFile(Context& ctx) {
+std::string PickLocalFile(Context& ctx, std::string_view startDir) {
   Console& con = ctx.con;
+  if (!HasDriveLetter(ctx.fs.CurrentDir())) {
+    for (std::string_view dir : {startDir, std::string_view("C:\\")}) {
+      if (!HasDriveLetter(dir)) continue;
+      try {
+        ctx.fs.ChangeDir(dir);
+        break;
+      } catch (const IoError&) {
+        // Not there (or not to be entered): the next one.
+      }
+    }
+  }
   con.StartMouse();  // events on, pointer hidden
   Picker p(ctx);
   p.List();

@@ -3,15 +3,16 @@
 // do-file with its preamble, uploads and queue, the scheduler file around
 // them.
 #include "catalogue/capture.h"
-#include "catalogue/dirlist.h"
-#include "catalogue/select_remote.h"
 #include "core/drivers.h"
-#include "dofile/convert.h"
 #include "dofile/dofile.h"
+#include "dofile/pass_sink.h"
+#include "dofile/turn.h"
 #include "profiles/pass_log.h"
 #include "profiles/pass_shared.h"
 #include "profiles/profile.h"
+#include "profiles/station_check.h"
 #include "profiles/station_files.h"
+#include "profiles/station_lock.h"
 #include "profiles/transfer_panes.h"
 #include "ui/windows.h"
 #include "util/text.h"
@@ -20,40 +21,29 @@ namespace hauler {
 
 namespace {
 
+// The pass keeps the screen around the turn and the do-file's commit: the
+// turn (dofile/turn.h) does the rest with the pass's sink.
 void StationTurn(Context& ctx, const DirEntry& entry) {
   const HomeDirs& home = ctx.home;
   Screen& s = ctx.con.screen;
 
   if (ctx.profile.call != UpperText(BaseName8(entry.name)))
-    LoadStationProfile(ctx, home.haulerDir + entry.name);
-  const StationProfile& p = ctx.profile;
-  const StationFiles files(home, p.call);
+    LoadListedProfile(ctx, home.haulerDir + entry.name, entry.name);
+  const StationFiles files(home, ctx.profile.call);
+  // What the operator's check finds in the profile goes into the log, once
+  // a pass, so that a setting that reads otherwise than meant is seen.
+  if (ctx.unattended() && !PassLogPath(ctx).empty())
+    for (const Finding& f : CheckStation(ctx, entry.name).findings)
+      LogStationEvent(ctx, "warning " + FindingText(f));
 
   if (ctx.fs.FileExists(files.saveFile)) ProcessCapture(ctx);
-  CatalogDue(ctx);  // creates the marker when due
-  CheckNewEntries(ctx);
-  UpdateSchedulerFile(ctx, SchedulerMode::kAddStation);
-
   // The do-file is written to its temporary sibling; it takes its name
   // only after the queue has been replaced, so that a turn that fails
   // leaves the old do-file and the old queue as they were.
-  ctx.doFile.path = files.doFile;
-  WritePreamble(ctx);
+  PassSink sink;
+  RunStationTurn(ctx, sink);
 
-  if (ctx.newFiles && p.autoSelect && !ctx.interactive())
-    SelectRemoteFiles(ctx, false);
-  if (ctx.interactive()) MenuScreen(ctx.con, kBarMain);
-  OpenTransferPanes(ctx);
-  ShowStationProfile(ctx);
-
-  UploadWalk(ctx);
   PassCounters& c = ctx.pass;
-  if (c.files > 0)
-    LogStationEvent(ctx, "uploads " + IntToText(c.files) + " files " +
-                             IntToText(c.bytes) + " bytes");
-  ConvertQueue(ctx);
-
-  c.actions += c.files;
   if (c.actions == 0) {
     // In the right pane, also when the queue conversion left the status
     // line's full-screen window in force.
@@ -90,11 +80,26 @@ void ForwardingPass(Context& ctx) {
     MenuScreen(ctx.con, kBarMain);
     StatusLine(ctx.con, "HAULER gebruikt " + ctx.home.haulerDir);
   }
-  UpdateSchedulerFile(ctx, SchedulerMode::kStart);
-  for (const DirEntry& e :
-       ctx.fs.Search(ctx.home.haulerDir + "*.KXM", kAttrArchive))
-    StationTurn(ctx, e);
-  UpdateSchedulerFile(ctx, SchedulerMode::kFinish);
+  {
+    // AT.KX's lock from reading it to its rename, each station's for its
+    // turn (profiles/station_lock.h).
+    const HeldLock scheduler = LockScheduler(ctx);
+    UpdateSchedulerFile(ctx, SchedulerMode::kStart);
+    const std::vector<DirEntry> profiles =
+        ctx.fs.Search(ctx.home.haulerDir + "*.KXM", kAttrArchive);
+    // AT.KX is rewritten all the same, but a pass that serves no station
+    // says where it looked (HAULERDIR unset is KXDIR).
+    if (profiles.empty() && ctx.unattended()) {
+      const std::string text = NoProfileText(ctx);
+      if (ctx.sayWarning) ctx.sayWarning(text);
+      LogEvent(ctx, "warning " + text);
+    }
+    for (const DirEntry& e : profiles) {
+      const HeldLock station = LockStation(ctx, BaseName8(e.name));
+      StationTurn(ctx, e);
+    }
+    UpdateSchedulerFile(ctx, SchedulerMode::kFinish);
+  }
   if (ctx.interactive()) {
     MenuScreen(ctx.con, kBarForward);
     return;

@@ -14,6 +14,7 @@
 #include "core/startup.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
+#include "platform/file_lock.h"
 #include "platform/process.h"
 #include "profiles/config_error.h"
 #include "profiles/context.h"
@@ -88,6 +89,9 @@ void PrintUsage() {
          "  HAULER_DELAYS     off: waits take no time\n"
          "  HAULER_KEYS       headless key script\n"
          "  HAULER_SCREEN_LOG append screen snapshots to this file\n"
+         "  HAULER_LOCK_WAIT  seconds to wait for another program's lock "
+         "(0..86400,\n"
+         "                    default 60)\n"
          "\n"
          "Exit codes:\n"
          "  0          orderly end\n"
@@ -98,13 +102,17 @@ void PrintUsage() {
          "  9          headless: the key script was used up\n"
          "  64         the menu was started without a terminal and "
          "without a key script\n"
+         "  75         another program held a lock past HAULER_LOCK_WAIT; "
+         "nothing\n"
+         "             was changed\n"
          "  78         unattended: a home directory or a profile is wrong "
          "(see stderr)\n"
          "  128+N      ended by signal N (SIGINT 130, SIGTERM 143)\n"
          "\n"
-         "More: man hauler, man hauler-files, and README.md (in the source "
-         "tree,\n"
-         "or share/doc/hauler/ under the install prefix).\n";
+         "More: man hauler, man hauler-files, man hauler-setup, man "
+         "hauler-jobs,\n"
+         "man kxsim, man argecho, and README.md (in the source tree, or\n"
+         "share/doc/hauler/ under the install prefix).\n";
 }
 
 std::unique_ptr<ConsoleBackend> MakeHeadless(const DosFs& fs) {
@@ -176,6 +184,15 @@ int main(int argc, char** argv) {
     con.SetScreenLog(log);
 
   Context ctx(con, fs, clock, proc);
+  // An unattended run that must wait for another program's lock says so
+  // on stderr and in the pass log (the menu on its status line).
+  ctx.sayWaiting = [&ctx](const std::string& text) {
+    std::cerr << "hauler: " << text << std::endl;
+    LogEvent(ctx, text);
+  };
+  ctx.sayWarning = [](const std::string& text) {
+    std::cerr << "hauler: warning: " << text << std::endl;
+  };
   int code = 0;
   std::string after;  // printed on the user's screen
   std::string error;  // printed on stderr
@@ -202,6 +219,9 @@ int main(int argc, char** argv) {
     if (where != e.path() ||
         std::string(e.what()).find(e.path()) == std::string::npos)
       error += " (" + where + ")";
+  } catch (const LockTimeout& e) {
+    code = kExitLockTimeout;
+    error = std::string("hauler: ") + e.what();
   } catch (const InputExhausted&) {
     code = kExitKeysUsedUp;
     error = "hauler: key script used up while waiting for input";

@@ -13,6 +13,7 @@
 #include "dofile/efc_queue.h"
 #include "profiles/profile.h"
 #include "profiles/station_files.h"
+#include "profiles/station_lock.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/windows.h"
@@ -26,6 +27,10 @@ namespace {
 // The item that backs out of a bar (TERUG, EINDE).
 constexpr int kBack = 6;
 
+// The kinds of queued jobs, as the do-file actions count them.
+constexpr std::string_view kSendJob = "Verzend opdracht";
+constexpr std::string_view kReceiveJob = "Ontvang opdracht";
+
 // Where a cascade of list boxes starts.
 constexpr int kCascadeX = 3, kCascadeY = 3;
 
@@ -37,11 +42,15 @@ std::string AskUntilNotEmpty(Context& ctx, int x, int y, int maxlen,
   return text;
 }
 
-// The common end of the dialogs.
-void AppendRecord(Context& ctx, const std::string& queueFile,
-                  const std::string& record) {
+// The common end of the dialogs: the record goes in under the station's
+// lock, so that a pass or queue-pop that rewrites the queue meanwhile
+// keeps it; the text that confirms it on the status line comes back.
+std::string AppendRecord(Context& ctx, const FoundStation& station,
+                         const std::string& record, std::string_view what) {
   StatusLine(ctx.con, "Wegschrijven Gegevens..");
-  AppendQueueRecord(ctx.fs, queueFile, record);
+  const HeldLock lock = LockStation(ctx, station.baseName);
+  AppendQueueRecord(ctx.fs, station.queueFile, record);
+  return QueuedText(1, what, station.baseName);
 }
 
 // Ordinary files of a directory matching a pattern, in directory order.
@@ -60,11 +69,6 @@ void LoadUnlessCurrent(Context& ctx, const std::string& fileName) {
     LoadStationProfile(ctx, ctx.home.haulerDir + fileName);
 }
 
-// A local path whose record the queue reads back whole: the reader cuts
-// lines at 255 characters, which with the longest remote directory (55
-// typed, 56 normalised), the two bars, the kind and the answer leaves 195.
-constexpr std::size_t kMaxLocalPath = kMaxText - (1 + 1 + 56 + 1 + 1);
-
 // The next box of a cascade of list boxes: two columns right and one row
 // down; at the row after the last the cascade starts over on a clean screen.
 void NextInCascade(Console& con, int& x, int& y, int endRow) {
@@ -79,13 +83,18 @@ void NextInCascade(Console& con, int& x, int& y, int endRow) {
 
 void OverdrachtLoop(Context& ctx) {
   int choice = 0;
+  // What the last dialog queued stays on the status line until the next
+  // choice.
+  std::string queued;
   while (choice != kBack) {
     MenuScreen(ctx.con, kBarTransfer);
-    StatusLine(ctx.con, "Maak uw Keuze");
+    StatusLine(ctx.con, queued.empty() ? std::string("Maak uw Keuze")
+                                       : queued + " Maak uw Keuze");
     choice = MenuChoice(ctx.con, kBarTransfer);
-    if (choice == 2) QueueCommandDialog(ctx);
-    if (choice == 3) QueueDownloadDialog(ctx);
-    if (choice == 1) QueueFileDialog(ctx);
+    queued.clear();
+    if (choice == 2) queued = QueueCommandDialog(ctx);
+    if (choice == 3) queued = QueueDownloadDialog(ctx);
+    if (choice == 1) queued = QueueFileDialog(ctx);
   }
 }
 
@@ -105,6 +114,17 @@ void ForwardLoop(Context& ctx) {
 }
 
 }  // namespace
+
+std::string QueuedText(int count, std::string_view what,
+                       std::string_view call) {
+  std::string text = count == 1
+                         ? std::string(what)
+                         : IntToText(count) + " " + std::string(what) + "(ten)";
+  text += " voor ";
+  text += call;
+  text += " in de wachtrij gezet.";
+  return text;
+}
 
 DoFileActions CountDoFileActions(const std::vector<std::string>& lines) {
   static constexpr std::string_view kSend[] = {"//WP", "SP ", "SB "};
@@ -150,68 +170,88 @@ std::optional<FoundStation> LookupCall(Context& ctx, std::string_view prompt) {
   return station;
 }
 
-void QueueCommandDialog(Context& ctx) {
+std::string QueueCommandDialog(Context& ctx) {
   auto station =
       LookupCall(ctx, "Bij Welke Call wilt u een commando uitvoeren?");
-  if (!station) return;
+  if (!station) return {};
   StatusLine(ctx.con, "Geef het uit te voeren commando hier aan. (bv: //PAR)");
-  const std::string command = AskUntilNotEmpty(ctx, 2, 8, 60, "Cmd: ");
+  const std::string command = AskUntilNotEmpty(ctx, 2, 8, kMaxCommand, "Cmd: ");
   StatusLine(ctx.con,
              "De uitwerking (reactie) van het commando wordt gesaved, "
              "waarin?");
   const std::string saveFile =
-      AskUntilNotEmpty(ctx, 2, 12, 55, "Save in file: ");
-  AppendRecord(ctx, station->queueFile, CommandRecord(command, saveFile));
+      AskUntilNotEmpty(ctx, 2, 12, kMaxSaveFile, "Save in file: ");
+  std::string queued = AppendRecord(
+      ctx, *station, CommandRecord(command, saveFile), "Commando opdracht");
   MenuScreen(ctx.con, kBarTransfer);
+  return queued;
 }
 
-void QueueDownloadDialog(Context& ctx) {
+std::string QueueDownloadDialog(Context& ctx) {
   auto station = LookupCall(ctx, "Bij Welke Call wilt u een file downloaden?");
-  if (!station) return;
+  if (!station) return {};
   if (ctx.profile.programType == ProgramType::GP) {
     MessageBox(ctx.con, 35, 10, "    Gp is niet          ondersteund!");
     MenuScreen(ctx.con, kBarTransfer);
-    return;
+    return {};
   }
   StatusLine(ctx.con,
              "Geef hier de gewenste file, of Enter voor het Select menu!");
-  const std::string path = InputBox(ctx.con, 1, 8, 50, "Path + Filename =>");
+  const std::string path =
+      InputBox(ctx.con, 1, 8, kMaxDownloadPath, "Path + Filename =>");
+  std::string queued;
   if (path.empty()) {
     // Only what the operator picks is queued, until the profile is loaded
     // again.
     ctx.profile.autoSelect = false;
-    SelectRemoteFiles(ctx, true);
+    if (const int n = SelectRemoteFiles(ctx, true); n > 0)
+      queued = QueuedText(n, kReceiveJob, station->baseName);
   } else if (ctx.profile.programType == ProgramType::KX) {
-    AppendRecord(ctx, station->queueFile, DownloadRecord(path, "0"));
+    queued =
+        AppendRecord(ctx, *station, DownloadRecord(path, "0"), kReceiveJob);
   } else {
     // A mailbox fetches no files by path: the queue is only made sure of.
     StatusLine(ctx.con, "Wegschrijven Gegevens..");
+    const HeldLock lock = LockStation(ctx, station->baseName);
     EnsureFileExists(ctx.fs, station->queueFile);
     ctx.fs.Append(station->queueFile).Close();
   }
   MenuScreen(ctx.con, kBarTransfer);
+  return queued;
 }
 
-void QueueFileDialog(Context& ctx) {
+std::string QueueFileDialog(Context& ctx) {
   Console& con = ctx.con;
   auto station = LookupCall(ctx, "Naar Welke Call wilt u een File sturen?");
-  if (!station) return;
+  if (!station) return {};
   MenuScreen(con, kBarTransfer);
   StatusLine(con, "Wijs de file aan die u wenst te verzenden.");
   DrawBox(con, 20, 3, 60, 19, kBlack, kWhite, "");
-  const std::string local = PickLocalFile(ctx);
+  const std::string local = PickLocalFile(ctx, ctx.profile.uploadDir());
   MenuScreen(con, kBarTransfer);
-  if (local.empty()) return;
+  if (local.empty()) return {};
 
   // The path goes into the do-file's send and delete lines, which the
-  // terminal hands to DOS: a path that cannot stand there is not queued.
-  if (!IsValidDosPath(local) || local.size() > kMaxLocalPath) {
+  // terminal hands to DOS: a file the terminal cannot reach by a drive
+  // (a host path off every mapped drive), or a path that cannot stand
+  // there, is not queued.
+  const SendPathFault fault = CheckSendPath(local);
+  if (fault == SendPathFault::kNoDrive) {
+    StatusLine(
+        con,
+        "De file ligt op geen DOS-drive (HAULER_DRIVE_X): de terminal ziet hem "
+        "niet.");
+    MessageBox(con, 35, 10, "  Geen DOS-pad:       niet te verzenden!");
+    MenuScreen(con, kBarTransfer);
+    return {};
+  }
+  if (fault == SendPathFault::kInvalid) {
     StatusLine(con,
                "Pad met spatie of verboden teken (\" * + , ; < = > ? [ ] "
                "|), of te lang.");
     MessageBox(con, 35, 10, "  Ongeldige naam:     niet te verzenden!");
     MenuScreen(con, kBarTransfer);
-    return;
+    return {};
   }
 
   const std::string shown = ShortenLeft(local, 70);
@@ -221,7 +261,8 @@ void QueueFileDialog(Context& ctx) {
 
   StatusLine(con, "In welke directory bij " + station->baseName +
                       " wilt u de file wegschrijven?");
-  const std::string remoteDir = AskUntilNotEmpty(ctx, 2, 8, 55, "Path?");
+  const std::string remoteDir =
+      AskUntilNotEmpty(ctx, 2, 8, kMaxRemoteDir, "Path?");
 
   StatusLine(con, "Als de file verzonden is, moet hij dan worden gewist?");
   std::string answer;
@@ -235,8 +276,10 @@ void QueueFileDialog(Context& ctx) {
 
   // The record builder normalises the directory (a lone "\" becomes
   // empty) and upper-cases the answer.
-  AppendRecord(ctx, station->queueFile, SendRecord(local, remoteDir, answer));
+  std::string queued = AppendRecord(
+      ctx, *station, SendRecord(local, remoteDir, answer), kSendJob);
   MenuScreen(con, kBarTransfer);
+  return queued;
 }
 
 void ShowDoFileActions(Context& ctx) {
@@ -287,7 +330,10 @@ void SelectAllNewFiles(Context& ctx) {
     CheckNewEntries(ctx);
     if (ctx.newFiles) {
       ++count;
-      SelectRemoteFiles(ctx, false);
+      if (const int n = SelectRemoteFiles(ctx, false); n > 0) {
+        StatusLine(con, QueuedText(n, kReceiveJob, ctx.profile.call));
+        con.Delay(1000);
+      }
     } else {
       StatusLine(con, "Geen nieuwe Files bij " + ctx.profile.call);
       con.Delay(1000);

@@ -32,10 +32,16 @@ struct FoundStation {
 std::optional<FoundStation> LookupCall(Context& ctx, std::string_view prompt);
 
 // The OVERDRACHT items: FILE (a local file to send), COMMANDO (a remote
-// command), DOWNLOAD (a remote file, or the selection list).
-void QueueFileDialog(Context& ctx);
-void QueueCommandDialog(Context& ctx);
-void QueueDownloadDialog(Context& ctx);
+// command), DOWNLOAD (a remote file, or the selection list). Each returns
+// the status line's confirmation of what it queued, empty when nothing.
+std::string QueueFileDialog(Context& ctx);
+std::string QueueCommandDialog(Context& ctx);
+std::string QueueDownloadDialog(Context& ctx);
+
+// The confirmation of queued jobs: "Commando opdracht voor PI8KX in de
+// wachtrij gezet.", "3 Ontvang opdracht(ten) voor PI8KX in de wachtrij
+// gezet."
+std::string QueuedText(int count, std::string_view what, std::string_view call);
 
 // The FORWARD items: GEGEVENS (every profile), HUIDIG (the actions of every
 // do-file), SELECTEREN (the new remote files of every station).

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "core/drivers.h"
+#include "dofile/dofile_lines.h"
 #include "dofile/efc_queue.h"
 #include "profiles/pass_log.h"
 #include "profiles/station_files.h"
+#include "profiles/station_lock.h"
 #include "ui/colours.h"
 #include "ui/windows.h"
 #include "util/crc32.h"
@@ -29,24 +31,15 @@ bool CallNamesQueue(std::string_view call) {
   return true;
 }
 
-bool IsTag(std::string_view tag) {
-  if (tag.size() != 8) return false;
-  for (char c : tag)
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') ||
-          (c >= 'a' && c <= 'f')))
-      return false;
-  return true;
-}
-
 // The index of the record to remove: the first whose tag matches, the
 // first of all without a tag; lines.size() when none.
 std::size_t RecordToRemove(const std::vector<std::string>& lines, bool tagged,
                            std::string_view tag) {
   if (!tagged) return 0;
-  if (!IsTag(tag)) return lines.size();
-  const std::string want = UpperText(tag);
+  const std::optional<std::string> want = ReadQueuePopTag(tag);
+  if (!want) return lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i)
-    if (Crc32Text(lines[i]) == want) return i;
+    if (Crc32Text(lines[i]) == *want) return i;
   return lines.size();
 }
 
@@ -65,6 +58,9 @@ void QueuePop(Context& ctx) {
   if (!CallNamesQueue(call)) return;
   const StationFiles files(ctx.home, call);
   const std::string& queue = files.queue;
+  if (!ctx.fs.FindFirst(queue, 0)) return;
+  // From reading the queue to its rename: a pass converts it meanwhile.
+  const HeldLock station = LockStation(ctx, call);
   const auto entry = ctx.fs.FindFirst(queue, 0);
   if (!entry) return;
 

@@ -6,7 +6,9 @@
 
 #include "core/drivers.h"
 #include "profiles/config_error.h"
+#include "profiles/home_dirs.h"
 #include "profiles/pass_log.h"
+#include "profiles/station_lock.h"
 #include "ui/colours.h"
 #include "ui/windows.h"
 #include "util/text.h"
@@ -106,26 +108,6 @@ namespace {
   EndWithConfigError(ctx, unattendedLine);
 }
 
-std::string NotSet(const std::string& variable) {
-  return "hauler: " + variable + " is not set";
-}
-
-// The variable, its directory and why it cannot be found: an unmapped
-// drive, or the host directory that does not exist.
-std::string NoDirectory(const Context& ctx, const std::string& variable,
-                        const std::string& dir) {
-  std::string text = "hauler: " + variable + "=" + dir + ": no such directory";
-  const bool dosPath = dir.size() >= 2 && dir[1] == ':';
-  if (auto host = ctx.fs.ToHost(dir)) {
-    text += " (host " + *host + ")";
-  } else if (dosPath) {
-    text += std::string(" (drive ") + dir[0] +
-            ": is not mapped; set HAULER_DRIVE_" + dir[0] +
-            " to its host directory)";
-  }
-  return text;
-}
-
 void Wait(Context& ctx, int ms) {
   if (ctx.interactive()) ctx.con.Delay(ms);
 }
@@ -153,43 +135,38 @@ void ReadHomeDirs(Context& ctx) {
     ctx.con.screen.Write("Systeem Parameters ");
     ctx.con.Delay(1500);
   }
-  std::string kx = ctx.proc.GetEnv("KXDIR");
-  if (kx.empty())
-    DirectoryFailure(ctx, "    'KXDIR'             NIET GEVONDEN",
-                     NotSet("KXDIR"));
-  WriteInBox(ctx, "..");
-  ctx.con.Delay(100);
-  ctx.home.kxDir = NormaliseDir(UpperText(kx));
-
-  std::string rem = ctx.proc.GetEnv("REMDIR");
-  if (rem.empty())
-    DirectoryFailure(ctx, "    'REMDIR'           NIET GEVONDEN",
-                     NotSet("REMDIR"));
-  WriteInBox(ctx, "..");
-  ctx.con.Delay(100);
-  ctx.home.remDir = NormaliseDir(UpperText(rem));
-
-  std::string hauler = ctx.proc.GetEnv("HAULERDIR");
-  ctx.home.haulerDir =
-      hauler.empty() ? ctx.home.kxDir : NormaliseDir(UpperText(hauler));
-  WriteInBox(ctx, "..");
-  ctx.con.Delay(100);
-
-  PathBox(ctx, 6, ctx.home.kxDir, 30);
-  if (!DirExists(ctx.fs, ctx.home.kxDir))
-    DirectoryFailure(ctx, "     'KXDIR'           BESTAAT NIET!",
-                     NoDirectory(ctx, "KXDIR", ctx.home.kxDir));
-  Wait(ctx, 250);
-  PathBox(ctx, 9, ctx.home.remDir, 24);
-  if (!DirExists(ctx.fs, ctx.home.remDir))
-    DirectoryFailure(ctx, "    'REMDIR'           BESTAAT NIET!",
-                     NoDirectory(ctx, "REMDIR", ctx.home.remDir));
-  Wait(ctx, 250);
-  PathBox(ctx, 12, ctx.home.haulerDir, 24);
-  if (!DirExists(ctx.fs, ctx.home.haulerDir))
-    DirectoryFailure(ctx, "  'HAULERDIR'           BESTAAT NIET!",
-                     NoDirectory(ctx, "HAULERDIR", ctx.home.haulerDir));
-  Wait(ctx, 250);
+  const HomeDirsReading r = ReadHomeDirsOf(ctx.proc, ctx.fs);
+  using Fault = HomeDirsReading::Fault;
+  // The box's texts and where each directory is shown.
+  struct Step {
+    HomeDir dir;
+    const char* notSet;  // nullptr: HAULERDIR has its default
+    const char* missing;
+    int row, width;
+  };
+  static constexpr Step kSteps[] = {
+      {HomeDir::kKx, "    'KXDIR'             NIET GEVONDEN",
+       "     'KXDIR'           BESTAAT NIET!", 6, 30},
+      {HomeDir::kRem, "    'REMDIR'           NIET GEVONDEN",
+       "    'REMDIR'           BESTAAT NIET!", 9, 24},
+      {HomeDir::kHauler, nullptr, "  'HAULERDIR'           BESTAAT NIET!", 12,
+       24},
+  };
+  const std::string unattendedLine = "hauler: " + HomeDirsFaultText(ctx.fs, r);
+  HomeDirs dirs = r.dirs;
+  for (const Step& step : kSteps) {
+    if (r.FaultOf(step.dir) == Fault::kNotSet)
+      DirectoryFailure(ctx, step.notSet, unattendedLine);
+    WriteInBox(ctx, "..");
+    ctx.con.Delay(100);
+    HomeDirPath(ctx.home, step.dir) = HomeDirPath(dirs, step.dir);
+  }
+  for (const Step& step : kSteps) {
+    PathBox(ctx, step.row, HomeDirPath(ctx.home, step.dir), step.width);
+    if (r.FaultOf(step.dir) == Fault::kMissing)
+      DirectoryFailure(ctx, step.missing, unattendedLine);
+    Wait(ctx, 250);
+  }
 }
 
 void RunHauler(Context& ctx) {
@@ -207,6 +184,8 @@ void RunHauler(Context& ctx) {
   if (ctx.interactive())
     OpenWindow(ctx.con, 1, 1, 80, 24, 1, WindowColours(kBlack, kBlack), "");
   ReadHomeDirs(ctx);
+  if (const std::string e = ReadLockWait(ctx); !e.empty())
+    DirectoryFailure(ctx, "'HAULER_LOCK_WAIT'      ONGELDIG!", "hauler: " + e);
   switch (ctx.runMode) {
     case RunMode::kQueuePop:
       QueuePop(ctx);

@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The tail of a station's turn: the QZBOX message list becomes read jobs,
-// every queued job becomes its do-file block within the shared byte limit,
-// then the catalogue request block (when due) and the closing block.
+// The tail of a station's turn, decided one item at a time: the QZBOX
+// message list becomes read jobs, every queued job is weighed against the
+// shared byte limit and gets its do-file block, then the catalogue request
+// block (when due) and the closing block. What is decided here is counted
+// and shown; the turn's sink writes it.
 #include "dofile/convert.h"
 
-#include <string>
-#include <vector>
-
-#include "catalogue/messages.h"
 #include "dofile/dofile.h"
 #include "dofile/efc_queue.h"
-#include "dofile/plan.h"
-#include "profiles/pass_log.h"
 #include "profiles/pass_shared.h"
-#include "profiles/station_files.h"
 #include "ui/windows.h"
 #include "util/text.h"
 
@@ -39,43 +34,9 @@ void Status(Context& ctx, std::string_view text) {
   if (ctx.interactive()) StatusLine(ctx.con, text);
 }
 
-std::string MessageBase(const Context& ctx) {
-  return ctx.home.remDir + MessageAddressee(ctx);
-}
-
 std::string Limit(const Context& ctx) {
   return IntToText(ctx.profile.maxBytes);
 }
-
-// Step 1 of a QZBOX station: the captured message list <CALL>.LST becomes
-// one read record per message not written by ourselves, after the queue's
-// own records. The list is deleted once the queue holding them is
-// replaced. False when there is no list.
-bool ReadMessageList(Context& ctx, const StationFiles& files,
-                     std::vector<std::string>& records) {
-  const StationProfile& p = ctx.profile;
-  if (!ctx.fs.FileExists(files.messageList)) return false;
-  Status(ctx, "Converteren van List file.");
-  for (const std::string& line :
-       ctx.fs.ReadLines(files.messageList, kMaxText)) {
-    const std::string number = StripSpaces(ListField(line, p.numberColumn));
-    if (!ReadNumber(number)) continue;  // headers and other text
-    if (StripSpaces(UpperText(ListField(line, p.callColumn))) == p.mycall())
-      continue;
-    records.push_back(
-        ReadRecord(number, StripSpaces(ListField(line, p.sizeColumn))));
-  }
-  return true;
-}
-
-// The records written back: first those that got a block, in queue order,
-// then the kept ones without a block. Each queue-pop line names its record
-// by its tag, so it takes out exactly the record whose block has just run,
-// also when the do-file runs a second time.
-struct Rewrite {
-  std::vector<std::string> withBlock;
-  std::vector<std::string> withoutBlock;
-};
 
 // The size a read or download is weighed with. No message or file has a
 // negative size: one read from a record (a hand-edited queue, a captured
@@ -86,15 +47,11 @@ std::int64_t WeighedSize(std::string_view sizeText) {
   return size < 0 ? 0 : size;
 }
 
-// The pass log's account of a record that gets no block.
-void LogDeferred(Context& ctx, std::string_view line, std::string_view why) {
-  LogStationEvent(
-      ctx, "job deferred " + std::string(line) + " (" + std::string(why) + ")");
-}
-
-void LogRemoved(Context& ctx, std::string_view line, std::string_view why) {
-  LogStationEvent(
-      ctx, "job removed " + std::string(line) + " (" + std::string(why) + ")");
+ItemVerdict Dropped(Reason reason, std::string message = {}) {
+  ItemVerdict v;
+  v.reason = reason;
+  v.message = std::move(message);
+  return v;
 }
 
 // The system message of a job larger than the limit on its own:
@@ -108,63 +65,53 @@ struct TooLargeText {
 
 // A read, download or send weighed against the byte limit and shown in the
 // transfer pane under name; true when it fits. One that does not fit is
-// taken back and kept for a later pass, or, when removable and larger than
-// the limit on its own, removed with the system message.
-bool WeighJob(Context& ctx, const std::string& line, std::string_view name,
-              std::int64_t size, bool mayReach, bool removable,
-              const TooLargeText& text, Rewrite& rw) {
+// taken back and waits, or, when removable and larger than the limit on
+// its own, is removed with the system message.
+bool Weigh(Context& ctx, ItemVerdict& v, std::string_view name,
+           std::int64_t size, bool mayReach, bool removable,
+           const TooLargeText& text) {
   PassCounters& c = ctx.pass;
-  PlanWeighs(ctx, size);
+  v.size = size;
+  v.room = ByteLimitRoom(ctx, mayReach);
   c.files += 1;
   c.bytes += size;
   LogLine(ctx, name, size);
   if (FitsByteLimit(ctx, mayReach)) return true;
-  PlanUndoes(ctx);
   c.files -= 1;
   c.bytes -= size;
   // Larger than the limit on its own: even a send could not reach it.
   if (removable && !WithinByteLimit(ctx.profile.maxBytes, size, true)) {
-    SendSystemMessage(ctx,
-                      text.head + IntToText(size) +
-                          " Bytes, het limiet staat ingesteld op" +
-                          std::string(text.sep) + Limit(ctx) + " Bytes.*" +
-                          std::string(text.tail),
-                      MessageBase(ctx));
-    LogRemoved(ctx, line, "larger than the byte limit");
+    v.verdict = Verdict::kTooLarge;
+    v.message = text.head + IntToText(size) +
+                " Bytes, het limiet staat ingesteld op" +
+                std::string(text.sep) + Limit(ctx) + " Bytes.*" +
+                std::string(text.tail);
   } else {
-    rw.withoutBlock.push_back(line);
-    LogDeferred(ctx, line, "byte limit reached");
+    v.verdict = Verdict::kWaits;
   }
   return false;
 }
 
-void ReadJob(Context& ctx, const std::string& line, const QueueRecord& r,
-             Rewrite& rw) {
-  if (!ReadNumber(r.second)) {  // an invalid read record
-    LogRemoved(ctx, line, "invalid size");
-    return;
-  }
+ItemVerdict ReadJob(Context& ctx, const std::string& line,
+                    const QueueRecord& r) {
+  if (!ReadNumber(r.second)) return Dropped(Reason::kInvalidSize);
   const StationProfile& p = ctx.profile;
-  const std::int64_t size = WeighedSize(r.second);
   const TooLargeText tooLarge{"Dowloaden van bericht #" + r.first + " bij " +
                                   p.call + " is onmogelijk!*Dit bericht is: ",
                               ": ", "Download opdracht is verwijdert.*"};
-  if (WeighJob(ctx, line, "#" + r.first, size, false, true, tooLarge, rw)) {
-    rw.withBlock.push_back(line);
-    LogStationEvent(ctx, "job written " + line);
-    Status(ctx, "EFC => Wegschrijven READ opdracht");
-    DoFile& d = ctx.doFile;
-    const std::string capture = "!!2" + p.captureDir() + p.call + ".CAP";
-    d.Line(capture);
-    d.Line("R " + r.first);
-    d.Line(QueuePopLine(ctx, line));
-    d.Line(capture);
-    d.Line("!!2");
-  }
+  ItemVerdict v;
+  if (!Weigh(ctx, v, "#" + r.first, WeighedSize(r.second), false, true,
+             tooLarge))
+    return v;
+  v.verdict = Verdict::kGoes;
+  Status(ctx, "EFC => Wegschrijven READ opdracht");
+  const std::string capture = "!!2" + p.captureDir() + p.call + ".CAP";
+  v.block = {capture, "R " + r.first, QueuePopLine(ctx, line), capture, "!!2"};
+  return v;
 }
 
-void DownloadJob(Context& ctx, const std::string& line, const QueueRecord& r,
-                 Rewrite& rw) {
+ItemVerdict DownloadJob(Context& ctx, const std::string& line,
+                        const QueueRecord& r) {
   const StationProfile& p = ctx.profile;
   std::string path = r.first;
   if (!p.sysop && !path.empty() && path[0] == '\\') path.erase(0, 1);
@@ -175,260 +122,247 @@ void DownloadJob(Context& ctx, const std::string& line, const QueueRecord& r,
   // listing.
   const bool directive =
       p.programType == ProgramType::QZBOX && !path.empty() && path[0] == '!';
-  if (!IsValidDosName(FileNameOf(r.first)) || directive) {
-    SendSystemMessage(ctx,
-                      "Dowloaden van file " + r.first + " bij " + p.call +
-                          " is onmogelijk!*De file naam is niet geldig." +
-                          "*Download opdracht is verwijdert.*",
-                      MessageBase(ctx));
-    LogRemoved(ctx, line, "invalid name");
-    return;
-  }
-  const std::int64_t size = WeighedSize(r.second);
+  if (!IsValidDosName(FileNameOf(r.first)) || directive)
+    return Dropped(Reason::kInvalidName,
+                   "Dowloaden van file " + r.first + " bij " + p.call +
+                       " is onmogelijk!*De file naam is niet geldig." +
+                       "*Download opdracht is verwijdert.*");
   const TooLargeText tooLarge{"Dowloaden van file " + r.first + " bij " +
                                   p.call + " is onmogelijk!*Deze file is: ",
                               ": ", "Download opdracht is verwijdert.*"};
-  if (!WeighJob(ctx, line, FileNameOf(r.first), size, false,
-                p.programType == ProgramType::KX, tooLarge, rw))
-    return;
+  ItemVerdict v;
+  if (!Weigh(ctx, v, FileNameOf(r.first), WeighedSize(r.second), false,
+             p.programType == ProgramType::KX, tooLarge))
+    return v;
   Status(ctx, "EFC => Download gegevens wegschrijven");
   if (p.programType == ProgramType::GP) {
-    rw.withoutBlock.push_back(line);  // counted, kept, no lines
-    LogDeferred(ctx, line, "no download block for GP");
-    return;
+    v.verdict = Verdict::kStays;  // counted, kept, no lines
+    return v;
   }
-  rw.withBlock.push_back(line);
-  LogStationEvent(ctx, "job written " + line);
+  v.verdict = Verdict::kGoes;
   const std::string name = StripSpaces(FileNameOf(path));
-  DoFile& d = ctx.doFile;
+  std::vector<std::string>& d = v.block;
   if (p.programType == ProgramType::KX) {
     const std::string remote = StripSpaces(path);
     const std::string& rem = ctx.home.remDir;
-    d.Line("!!1//CAT of");
-    d.Line("!!MNo files");
-    d.Line("//CAT " + remote);
-    d.Line("!!1CHK>");
-    d.Line("//E CHK>");
+    d = {"!!1//CAT of", "!!MNo files", "//CAT " + remote, "!!1CHK>",
+         "//E CHK>"};
     if (p.captureDir() != rem) {
-      d.Line("!!Y4");
-      d.Line("!!1BIN-TX");
-      d.Line("//RP " + remote + " " + name);
-      d.Line("!!DCOPY " + rem + name + " " + p.captureDir() + name);
-      d.Line("!!DDEL " + rem + name);
-      d.Line("!!1");
+      d.insert(d.end(), {"!!Y4", "!!1BIN-TX", "//RP " + remote + " " + name,
+                         "!!DCOPY " + rem + name + " " + p.captureDir() + name,
+                         DeleteLine(rem + name), "!!1"});
     } else {
-      d.Line("!!Y2");
-      d.Line("!!1BIN-TX");
-      d.Line("//RP " + remote + " " + name);
-      d.Line("!!1");
+      d.insert(d.end(),
+               {"!!Y2", "!!1BIN-TX", "//RP " + remote + " " + name, "!!1"});
     }
   } else {
-    d.Line("!!1" + p.sendWaitText());
-    d.Line("SP AUTO7P");
-    d.Line("!!1" + p.titleWaitText());
-    d.Line(path);
-    d.Line("!!1" + p.bbsWaitText());
-    d.Line("/EX");
+    d = {"!!1" + p.sendWaitText(), "SP AUTO7P", "!!1" + p.titleWaitText(), path,
+         "!!1" + p.bbsWaitText(),  "/EX"};
   }
-  d.Line(QueuePopLine(ctx, line));
+  d.push_back(QueuePopLine(ctx, line));
+  return v;
 }
 
-void SendJob(Context& ctx, const std::string& line, const QueueRecord& r,
-             Rewrite& rw) {
+ItemVerdict SendJob(Context& ctx, const std::string& line,
+                    const QueueRecord& r) {
   const StationProfile& p = ctx.profile;
   const std::string& local = r.first;
   // The local path goes into "!!S" and "!!DDEL" lines, and a search with a
   // wildcard in it would find some other file.
-  if (!IsValidDosPath(local)) {
-    SendSystemMessage(ctx,
-                      "Verzenden van bestand: " + local + " bij " + p.call +
-                          " onmogelijk!*De bestandsnaam is niet geldig." +
-                          "*Verzend opdracht is verwijdert.*",
-                      MessageBase(ctx));
-    LogRemoved(ctx, line, "invalid name");
-    return;
-  }
+  if (!IsValidDosPath(local))
+    return Dropped(Reason::kInvalidName,
+                   "Verzenden van bestand: " + local + " bij " + p.call +
+                       " onmogelijk!*De bestandsnaam is niet geldig." +
+                       "*Verzend opdracht is verwijdert.*");
   const auto found = ctx.fs.FindFirst(local, 0);
-  if (!found) {  // the file is gone: the job goes without a message
-    LogRemoved(ctx, line, "file missing");
-    return;
-  }
-  const std::int64_t size = found->size;
+  // The file is gone: the job goes without a message.
+  if (!found) return Dropped(Reason::kFileMissing);
   const TooLargeText tooLarge{"Verzenden van bestand: " + found->name +
                                   " bij " + p.call +
                                   " onmogelijk!*Dit bestand is: ",
                               " ", "Verzend opdracht is verwijdert.*"};
-  if (!WeighJob(ctx, line, found->name, size, true, true, tooLarge, rw)) return;
-  rw.withBlock.push_back(line);
-  LogStationEvent(ctx, "job written " + line);
+  ItemVerdict v;
+  if (!Weigh(ctx, v, found->name, found->size, true, true, tooLarge)) return v;
+  v.verdict = Verdict::kGoes;
   Status(ctx, "EFC => Verzending wegschrijven");
   std::string remoteDir = NormaliseDir(r.second);
   const std::string sendName = UpperText(StripSpaces(FileNameOf(local)));
-  DoFile& d = ctx.doFile;
+  std::vector<std::string>& d = v.block;
   if (p.programType == ProgramType::QZBOX) {
-    d.Line("!!1\\>");
-    d.Line("D");
-    d.Line("!!1" + p.uploadWaitText());
-    d.Line("BPUT " + remoteDir + sendName);
-    d.Line("!!1BIN-RX");
-    d.Line("!!S" + local);
-    d.Line("!!1\\>");
-    d.Line("HAULER: Bestands overdracht compleet");
-    d.Line("!!1" + p.bbsWaitText());
-    d.Line("F");
+    d = {"!!1\\>",
+         "D",
+         "!!1" + p.uploadWaitText(),
+         "BPUT " + remoteDir + sendName,
+         "!!1BIN-RX",
+         "!!S" + local,
+         "!!1\\>",
+         "HAULER: Bestands overdracht compleet",
+         "!!1" + p.bbsWaitText(),
+         "F"};
   } else {
     if ((!p.sysop || p.programType == ProgramType::GP) && remoteDir == "\\")
       remoteDir.clear();
-    d.Line("!!1" + p.uploadWaitText());
-    d.Line("//WP " + remoteDir + sendName);
-    d.Line("!!1OK");
-    d.Line("!!S" + local);
-    d.Line("!!1BIN-RX");
+    d = {"!!1" + p.uploadWaitText(), "//WP " + remoteDir + sendName, "!!1OK",
+         "!!S" + local, "!!1BIN-RX"};
   }
-  if (r.deleteFlag == 'J') d.Line("!!DDEL " + local);
-  d.Line(QueuePopLine(ctx, line));
+  if (r.deleteFlag == 'J') d.push_back(DeleteLine(local));
+  d.push_back(QueuePopLine(ctx, line));
+  return v;
 }
 
-void CommandJob(Context& ctx, const std::string& line, const QueueRecord& r,
-                Rewrite& rw) {
+ItemVerdict CommandJob(Context& ctx, const std::string& line,
+                       const QueueRecord& r) {
   const StationProfile& p = ctx.profile;
-  rw.withBlock.push_back(line);  // commands always stay until popped
-  LogStationEvent(ctx, "job written " + line);
+  ItemVerdict v;
+  v.verdict = Verdict::kGoes;  // commands always stay until popped
   ctx.pass.actions += 1;
   Status(ctx, "EFC => Commando wegschrijven");
-  DoFile& d = ctx.doFile;
-  if (p.programType == ProgramType::KX) d.Line("!!1");
-  d.Line("!!2" + r.second);
-  d.Line(r.first);
+  std::vector<std::string>& d = v.block;
+  if (p.programType == ProgramType::KX) d.push_back("!!1");
+  d.push_back("!!2" + r.second);
+  d.push_back(r.first);
   if (p.programType != ProgramType::QZBOX) {
-    d.Line("!!1CMD>");
-    d.Line("//E CMD>");
+    d.push_back("!!1CMD>");
+    d.push_back("//E CMD>");
   }
-  d.Line(QueuePopLine(ctx, line));
-  d.Line("!!2" + r.second);
-  d.Line("!!2");
-}
-
-// Step 2: every record of the queue in order (and those of the message
-// list); the queue is then replaced by the kept records.
-void ConvertQueueRecords(Context& ctx, const StationFiles& files, bool haveList,
-                         std::vector<std::string> listed) {
-  const bool haveQueue = ctx.fs.FileExists(files.queue);
-  if (!haveQueue && !haveList && !PlanAddsRecords(ctx)) return;
-  Status(ctx, "EFC File openen");
-  // The queue's lines (in a plan also the records the pass would have
-  // appended), then the message list's reads.
-  std::vector<std::string> lines = PlanQueueLines(ctx, files.queue);
-  lines.insert(lines.end(), listed.begin(), listed.end());
-  Rewrite rw;
-  for (const std::string& line : lines) {
-    PlanLine(ctx, line);
-    if (IsBlankLine(line)) continue;
-    const auto r = SplitQueueRecord(line);
-    if (!r) {  // not a record: dropped
-      LogRemoved(ctx, line, "not a record");
-      continue;
-    }
-    switch (r->kind) {
-      case QueueRecordKind::kRead:
-        ReadJob(ctx, line, *r, rw);
-        break;
-      case QueueRecordKind::kDownload:
-        DownloadJob(ctx, line, *r, rw);
-        break;
-      case QueueRecordKind::kSend:
-        SendJob(ctx, line, *r, rw);
-        break;
-      case QueueRecordKind::kCommand:
-        CommandJob(ctx, line, *r, rw);
-        break;
-    }
-  }
-  std::vector<std::string> kept = std::move(rw.withBlock);
-  kept.insert(kept.end(), rw.withoutBlock.begin(), rw.withoutBlock.end());
-  if (PlanKeeps(ctx, kept)) return;
-  ReplaceFile(ctx.fs, files.queue, files.queueTemp, kept);
-}
-
-// While the marker <CALL>.GO! exists: the listings into <CALL>.STP (and a
-// mailbox's message list into <CALL>.LST), then the line that deletes the
-// marker.
-void WriteCatalogueRequest(Context& ctx, const StationFiles& files) {
-  const StationProfile& p = ctx.profile;
-  if (!ctx.fs.FileExists(files.marker) && !PlanRequestsCatalogue(ctx)) return;
-  ctx.pass.actions += 1;
-  LogStationEvent(ctx, "catalogue requested");
-  Status(ctx, "EFC => Lister wegschrijven");
-  DoFile& d = ctx.doFile;
-  const std::string save = "!!2" + files.saveFile;
-  if (p.programType == ProgramType::QZBOX) {
-    if (p.catalogCount() > 0) {
-      d.Line("!!1" + p.bbsWaitText());
-      d.Line("!!2" + files.messageList);
-      for (const std::string& command : p.catalogs) d.Line(command);
-      d.Line("!!2" + files.messageList);
-      d.Line("!!2");
-    }
-    d.Line(save);
-    d.Line("!!1\\>");
-    d.Line("D");
-    d.Line("NEW");
-    d.Line("!!1" + p.bbsWaitText());
-    d.Line("F");
-  } else {
-    for (std::string e : p.catalogs) {
-      if (e.size() == 2 && e[1] == ':') e += "\\*.*";
-      d.Line(save);
-      d.Line("!!1");
-      d.Line("//CAT " + e);
-      d.Line("!!1DS>");
-      d.Line("//E DS>");
-    }
-  }
-  d.Line("!!DIF EXIST " + files.marker + " DEL " + files.marker);
-  d.Line(save);
-  d.Line("!!2");
-}
-
-// Always last: the reverse hand-over (KX with sysop access), the line that
-// deletes the do-file, and the remote program's final line.
-void WriteClosingBlock(Context& ctx, const StationFiles& files) {
-  const StationProfile& p = ctx.profile;
-  DoFile& d = ctx.doFile;
-  d.Line("!!1");
-  if (p.reverseOn && p.sysop && p.programType == ProgramType::KX) {
-    d.Line("//ESC DO " + p.reverseCall + ".KXD");
-    ctx.pass.actions += 1;
-  }
-  d.Line("!!DDEL " + files.doFile);
-  d.Line("!!2");
-  switch (p.programType) {
-    case ProgramType::GP:
-      d.Line("//Q");
-      break;
-    case ProgramType::KX:
-      d.Line("//D");
-      break;
-    case ProgramType::QZBOX:
-      d.Line("B");
-      break;
-  }
+  d.push_back(QueuePopLine(ctx, line));
+  d.push_back("!!2" + r.second);
+  d.push_back("!!2");
+  return v;
 }
 
 }  // namespace
 
-void ConvertQueue(Context& ctx) {
-  const StationFiles files(ctx.home, ctx.profile.call);
-  std::vector<std::string> listed;
-  const bool haveList = ctx.profile.programType == ProgramType::QZBOX &&
-                        ReadMessageList(ctx, files, listed);
-  ConvertQueueRecords(ctx, files, haveList, std::move(listed));
-  // Its reads are in the queue now: should the delete fail, a rerun reads
-  // the list again, which repeats reads but loses none.
-  if (haveList && !ctx.plan) ctx.fs.Delete(files.messageList);
-  PlanTail(ctx);
-  WriteCatalogueRequest(ctx, files);
-  WriteClosingBlock(ctx, files);
+std::optional<std::vector<std::string>> QueueFileLines(
+    const Context& ctx, const StationFiles& files) {
+  if (!ctx.fs.FileExists(files.queue)) return std::nullopt;
+  return ctx.fs.ReadLines(files.queue, kMaxText);
+}
+
+std::optional<std::vector<std::string>> ReadMessageList(
+    Context& ctx, const StationFiles& files) {
+  const StationProfile& p = ctx.profile;
+  if (p.programType != ProgramType::QZBOX ||
+      !ctx.fs.FileExists(files.messageList))
+    return std::nullopt;
+  Status(ctx, "Converteren van List file.");
+  std::vector<std::string> records;
+  for (const std::string& line :
+       ctx.fs.ReadLines(files.messageList, kMaxText)) {
+    const std::string number = StripSpaces(ListField(line, p.numberColumn));
+    if (!ReadNumber(number)) continue;  // headers and other text
+    if (StripSpaces(UpperText(ListField(line, p.callColumn))) == p.mycall())
+      continue;
+    records.push_back(
+        ReadRecord(number, StripSpaces(ListField(line, p.sizeColumn))));
+  }
+  return records;
+}
+
+std::optional<std::vector<std::string>> JobsToConvert(
+    Context& ctx, std::optional<std::vector<std::string>> queue,
+    const std::optional<std::vector<std::string>>& listed) {
+  if (!queue && !listed) return std::nullopt;
+  Status(ctx, "EFC File openen");
+  std::vector<std::string> lines;
+  if (queue) lines = std::move(*queue);
+  // A read that waits already is not added again: a list whose delete
+  // did not happen is converted a second time.
+  if (listed) {
+    const std::vector<std::string> reads = NotYetQueued(lines, *listed);
+    lines.insert(lines.end(), reads.begin(), reads.end());
+  }
+  return lines;
+}
+
+ItemVerdict ConvertRecord(Context& ctx, const std::string& line) {
+  if (IsBlankLine(line)) return Dropped(Reason::kBlankLine);
+  const auto r = SplitQueueRecord(line);
+  if (!r) return Dropped(Reason::kNotARecord);
+  switch (r->kind) {
+    case QueueRecordKind::kRead:
+      return ReadJob(ctx, line, *r);
+    case QueueRecordKind::kDownload:
+      return DownloadJob(ctx, line, *r);
+    case QueueRecordKind::kSend:
+      return SendJob(ctx, line, *r);
+    case QueueRecordKind::kCommand:
+      break;
+  }
+  return CommandJob(ctx, line, *r);
+}
+
+void KeptQueue::Add(const std::string& line, const ItemVerdict& v) {
+  switch (v.verdict) {
+    case Verdict::kGoes:
+      withBlock_.push_back(line);
+      break;
+    case Verdict::kWaits:
+    case Verdict::kStays:
+      withoutBlock_.push_back(line);
+      break;
+    case Verdict::kTooLarge:
+    case Verdict::kDropped:
+      break;
+  }
+}
+
+std::vector<std::string> KeptQueue::Lines() const {
+  std::vector<std::string> kept = withBlock_;
+  kept.insert(kept.end(), withoutBlock_.begin(), withoutBlock_.end());
+  return kept;
+}
+
+std::vector<std::string> CatalogueRequestBlock(Context& ctx,
+                                               const StationFiles& files) {
+  const StationProfile& p = ctx.profile;
+  ctx.pass.actions += 1;
+  Status(ctx, "EFC => Lister wegschrijven");
+  std::vector<std::string> d;
+  const std::string save = "!!2" + files.saveFile;
+  if (p.programType == ProgramType::QZBOX) {
+    if (p.catalogCount() > 0) {
+      d.push_back("!!1" + p.bbsWaitText());
+      d.push_back("!!2" + files.messageList);
+      d.insert(d.end(), p.catalogs.begin(), p.catalogs.end());
+      d.push_back("!!2" + files.messageList);
+      d.push_back("!!2");
+    }
+    d.insert(d.end(),
+             {save, "!!1\\>", "D", "NEW", "!!1" + p.bbsWaitText(), "F"});
+  } else {
+    for (std::string e : p.catalogs) {
+      if (e.size() == 2 && e[1] == ':') e += "\\*.*";
+      d.insert(d.end(), {save, "!!1", "//CAT " + e, "!!1DS>", "//E DS>"});
+    }
+  }
+  d.push_back(MarkerDeleteLine(files.marker));
+  d.push_back(save);
+  d.push_back("!!2");
+  return d;
+}
+
+std::vector<std::string> ClosingBlock(Context& ctx, const StationFiles& files) {
+  const StationProfile& p = ctx.profile;
+  std::vector<std::string> d = {"!!1"};
+  if (p.reverseOn && p.sysop && p.programType == ProgramType::KX) {
+    d.push_back(ReverseLine(p.reverseCall));
+    ctx.pass.actions += 1;
+  }
+  d.push_back(DeleteLine(files.doFile));
+  d.push_back("!!2");
+  switch (p.programType) {
+    case ProgramType::GP:
+      d.push_back("//Q");
+      break;
+    case ProgramType::KX:
+      d.push_back("//D");
+      break;
+    case ProgramType::QZBOX:
+      d.push_back("B");
+      break;
+  }
+  return d;
 }
 
 }  // namespace hauler

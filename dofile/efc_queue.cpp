@@ -3,6 +3,8 @@
 // and the reader's split.
 #include "dofile/efc_queue.h"
 
+#include <unordered_set>
+
 #include "util/text.h"
 
 namespace hauler {
@@ -47,12 +49,28 @@ std::string CommandRecord(std::string_view command, std::string_view saveFile) {
   return "D" + std::string(command) + "|" + std::string(saveFile);
 }
 
+SendPathFault CheckSendPath(std::string_view localPath) {
+  if (!HasDriveLetter(localPath)) return SendPathFault::kNoDrive;
+  if (!IsValidDosPath(localPath) || localPath.size() > kMaxLocalPath)
+    return SendPathFault::kInvalid;
+  return SendPathFault::kNone;
+}
+
 void AppendQueueRecord(const DosFs& fs, std::string_view queuePath,
                        std::string_view record) {
   EnsureFileExists(fs, queuePath);
   TextWriter w = fs.Append(queuePath);
   w.WriteLine(record);
   w.Close();
+}
+
+std::vector<std::string> NotYetQueued(const std::vector<std::string>& queue,
+                                      const std::vector<std::string>& records) {
+  std::unordered_set<std::string> waiting(queue.begin(), queue.end());
+  std::vector<std::string> out;
+  for (const std::string& r : records)
+    if (waiting.insert(Cut(r)).second) out.push_back(r);
+  return out;
 }
 
 }  // namespace hauler

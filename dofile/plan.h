@@ -1,37 +1,26 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A prediction of one station's turn: what the next pass will do with each
-// upload and each queued job. While ctx.plan is set, the upload walk and the
-// queue conversion record their decisions here and nothing is written: the
-// do-file lines go into the plan, the queue is not replaced, no system
-// message is filed and a mailbox's message list is converted in memory
-// only. The hooks below do nothing when ctx.plan is null, so a normal run
-// is unchanged.
+// upload and each queued job. The plan's sink of the turn (dofile/turn.h)
+// keeps every decision and writes nothing: the do-file lines go into the
+// plan, the queue is not replaced, no system message is filed, nothing is
+// logged and a mailbox's message list is converted in memory only.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dofile/verdict.h"
 #include "profiles/context.h"
+#include "profiles/station_files.h"
 
 namespace hauler {
 
-enum class PlanVerdict {
-  kGoes,      // gets its block in the next connection
-  kWaits,     // the limit is used up: kept (or left in place) for later
-  kTooLarge,  // a job larger than the limit on its own: removed, message
-  kDropped,   // removed without a block (see PlanReason)
-  kStays,     // a GP download: counted and kept, but never given a block
-};
-
-enum class PlanReason {
-  kNone,
-  kNotARecord,   // an empty line, an unknown kind, bars missing
-  kInvalidSize,  // a read whose size is no number
-  kFileMissing,  // a send whose local file is gone
-  kInvalidName,  // a name or path that cannot stand in a DOS line
-};
+// The turn's verdicts, as the plan names them.
+using PlanVerdict = Verdict;
+using PlanReason = Reason;
 
 // Where an item comes from.
 enum class PlanSource {
@@ -48,7 +37,6 @@ struct PlanItem {
   std::int64_t size = -1;  // as weighed against the limit; -1: not weighed
   // Bytes that could still go in before it; -1 when there is no limit.
   std::int64_t room = -1;
-  bool undone = false;  // weighed, then taken back (over the limit)
   PlanVerdict verdict = PlanVerdict::kDropped;
   PlanReason reason = PlanReason::kNotARecord;
   std::string message;             // the system message it files, if any
@@ -57,14 +45,9 @@ struct PlanItem {
 
 struct Plan {
   // Records the pass appends to the queue before converting it: the
-  // automatic selection's downloads, then the message list's reads.
+  // automatic selection's downloads.
   std::vector<std::string> added;
-  int selected = 0;    // how many of added come from the selection
-  int queueLines = 0;  // lines of <CALL>.EFC as it stands
-  int converted = 0;   // queue lines and added records met so far
-  // The pass makes the queue before converting it (a selection or a
-  // message list), so the conversion runs even without a queue file.
-  bool queueMade = false;
+  int selected = 0;               // how many of added come from it
   std::vector<PlanItem> items;    // uploads, queue lines, added records
   bool queueReplaced = false;     // the conversion rewrites the queue
   std::vector<std::string> kept;  // the queue as the conversion leaves it
@@ -79,23 +62,47 @@ struct Plan {
 // waits would be read first; what it adds is not part of the plan.
 Plan PlanTurn(Context& ctx);
 
-// The hooks of the upload walk and the queue conversion.
-void PlanUpload(Context& ctx, std::string_view name, std::int64_t size);
-void PlanUploadInvalid(Context& ctx);
-void PlanUploadGoes(Context& ctx);
-void PlanLine(Context& ctx, std::string_view line);
-void PlanWeighs(Context& ctx, std::int64_t size);
-void PlanUndoes(Context& ctx);
-void PlanMessage(Context& ctx, std::string_view text);
-// The queue's lines followed by the records appended ahead of the
-// conversion (none outside a plan).
-std::vector<std::string> PlanQueueLines(Context& ctx, std::string_view queue);
-bool PlanAddsRecords(const Context& ctx);
-// The downloads the automatic selection queues ahead of the conversion.
-void PlanSelection(Context& ctx, const std::vector<std::string>& records);
-// In a plan: hold the new queue and return true (nothing is written).
-bool PlanKeeps(Context& ctx, const std::vector<std::string>& kept);
-bool PlanRequestsCatalogue(const Context& ctx);
-void PlanTail(Context& ctx);
+struct CatalogueDecision;  // profiles/pass_shared.h
+struct RemoteSelection;    // catalogue/select_remote.h
+
+// The plan's sink: each member keeps what the turn hands it (see
+// dofile/turn.h for the order); the pass's writes have no counterpart.
+class PlanSink {
+ public:
+  explicit PlanSink(Plan& plan) : plan_(plan) {}
+
+  void Catalogue(Context& ctx, const CatalogueDecision& decision);
+  void SchedulerLines(Context&) {}
+  void Preamble(Context&) {}
+  void Selection(Context& ctx, const RemoteSelection& selection);
+  void Panes(Context&) {}
+  void Upload(Context& ctx, std::string_view name, const ItemVerdict& v);
+  void Uploaded(Context&) {}
+  // The queue file's lines, then the records the selection would have
+  // appended to it; a selection makes the queue even when it adds none.
+  std::optional<std::vector<std::string>> QueueLines(Context& ctx,
+                                                     const StationFiles& f);
+  void Messages(Context&, const StationFiles&,
+                const std::vector<ItemVerdict>&) {}
+  void Job(Context& ctx, const std::string& line, const ItemVerdict& v);
+  void Queue(Context& ctx, const StationFiles& f,
+             const std::vector<std::string>& kept);
+  void ListConverted(Context&, const StationFiles&) {}
+  void Converted(Context&, const StationFiles&) {}
+  bool CatalogueRequested(Context&, const StationFiles&) const {
+    return plan_.catalogueRequest;
+  }
+  void CatalogueRequest(Context& ctx, const std::vector<std::string>& block);
+  void Closing(Context& ctx, const std::vector<std::string>& block);
+
+ private:
+  void Add(PlanSource source, std::string_view line, const ItemVerdict& v);
+
+  Plan& plan_;
+  bool queueMade_ = false;       // the selection ran
+  int queueLines_ = 0;           // lines of <CALL>.EFC as it stands
+  int jobsSeen_ = 0;             // queue lines and added records met so far
+  int count_[4] = {0, 0, 0, 0};  // items so far, by source
+};
 
 }  // namespace hauler

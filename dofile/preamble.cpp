@@ -2,7 +2,6 @@
 // The do-file's preamble block and the queue-pop line.
 #include "dofile/dofile.h"
 #include "profiles/station_files.h"
-#include "util/crc32.h"
 #include "util/text.h"
 
 namespace hauler {
@@ -12,7 +11,9 @@ void WritePreamble(Context& ctx) {
   DoFile& f = ctx.doFile;
   const StationFiles files(ctx.home, p.call);
   if (f.path.empty()) f.path = files.doFile;
-  f.out = AtomicFile(ctx.fs, f.path, files.doFileTemp);
+  // Made when the turn first needs it (PassSink): a turn without actions
+  // never touches it.
+  f.out = AtomicFile(ctx.fs, f.path, files.doFileTemp, AtomicFile::Later{});
 
   f.Line("!" + p.mycall());
   f.Line(p.call);
@@ -42,8 +43,7 @@ void WritePreamble(Context& ctx) {
 }
 
 std::string QueuePopLine(const Context& ctx, std::string_view record) {
-  return "!!D" + ctx.proc.ownPath + " EFC " + ctx.profile.call + " " +
-         Crc32Text(record);
+  return QueuePopText(ctx.proc.ownPath, ctx.profile.call, record);
 }
 
 }  // namespace hauler

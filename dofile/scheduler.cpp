@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dofile/dofile.h"
+#include "profiles/pass_shared.h"
 #include "profiles/station_files.h"
 #include "ui/windows.h"
 #include "util/text.h"
@@ -48,55 +49,107 @@ bool IsOwnLine(const std::string& line, const std::string& ownName) {
   return !ownName.empty() && line.ends_with(ownName + " C");
 }
 
+// The check line of an hour: the pass's directory check, 5 minutes before
+// the hour after.
+std::string CheckLine(unsigned hour, std::string_view path) {
+  return TwoDigitText(hour) + ":55:*!!" + std::string(path) + " C";
+}
+
+// The pass's own appends to the temporary it holds open: an append
+// through the file layer would first look for a Ctrl-Z in its last 128
+// bytes and end a last line without its line end, which for text the
+// pass wrote itself only a Ctrl-Z in a station's call can call for. Then
+// the writer is closed and the file layer's append takes over.
+bool HeldWrite(Context& ctx, const std::vector<std::string>& lines) {
+  if (!ctx.schedulerTemp.is_open()) return false;
+  if (ctx.schedulerTail.find('\x1A') != std::string::npos) {
+    ctx.schedulerTemp.Close();
+    return false;
+  }
+  for (const std::string& l : lines) {
+    ctx.schedulerTemp.WriteLine(l);
+    ctx.schedulerTail += l;
+    ctx.schedulerTail += "\r\n";
+  }
+  if (ctx.schedulerTail.size() > 128)
+    ctx.schedulerTail.erase(0, ctx.schedulerTail.size() - 128);
+  return true;
+}
+
+void WriteLines(Context& ctx, const std::string& temp,
+                const std::vector<std::string>& lines) {
+  if (HeldWrite(ctx, lines)) return;
+  EnsureFileExists(ctx.fs, temp);
+  TextWriter w = ctx.fs.Append(temp);
+  for (const std::string& l : lines) w.WriteLine(l);
+  w.Close();
+}
+
 }  // namespace
+
+std::optional<std::string> CheckLineProgram(std::string_view line) {
+  constexpr std::string_view kTail = " C";
+  if (line.size() < 10 + kTail.size() || !line.ends_with(kTail) ||
+      line.substr(2, 7) != ":55:*!!" ||
+      !std::isdigit(static_cast<unsigned char>(line[0])) ||
+      !std::isdigit(static_cast<unsigned char>(line[1])))
+    return std::nullopt;
+  return std::string(line.substr(9, line.size() - 9 - kTail.size()));
+}
 
 void UpdateSchedulerFile(Context& ctx, SchedulerMode mode) {
   const StationFiles files(ctx.home, ctx.profile.call);
   const std::string& at = files.scheduler;
   const std::string& temp = files.schedulerTemp;
-  EnsureFileExists(ctx.fs, at);
-  EnsureFileExists(ctx.fs, temp);
+  // Within a pass AT.KX was made sure of at its start.
+  if (mode != SchedulerMode::kAddStation || !ctx.schedulerTemp.is_open())
+    EnsureFileExists(ctx.fs, at);
 
   if (mode == SchedulerMode::kStart) {
     if (ctx.interactive())
       StatusLine(ctx.con, "AT.KX ==> Aanmaken en Herschrijven");
     const auto old = ctx.fs.ReadLines(at, kMaxText);
     const std::string ownName = OwnFileName(ctx);
-    TextWriter w = ctx.fs.Create(temp);
+    ctx.schedulerTemp = TextWriter();  // one an earlier pass left open
+    std::vector<std::string> lines;
     for (const auto& line : old) {
-      if (!IsOwnLine(line, ownName)) w.WriteLine(line);
+      if (!IsOwnLine(line, ownName)) lines.push_back(line);
     }
-    w.WriteLine(kMark);
-    w.WriteLine(kMark + "HAULER " + kVersionText + " instellingen");
-    w.WriteLine(kMark);
-    w.WriteLine(kMark +
-                "De volgende 6 regels zorgen er voor dat iedere 2 uur de "
-                "directories");
-    w.WriteLine(kMark + "worden gecontroleerd.");
-    w.WriteLine(kMark);
+    lines.push_back(kMark);
+    lines.push_back(kMark + "HAULER " + kVersionText + " instellingen");
+    lines.push_back(kMark);
+    lines.push_back(kMark +
+                    "De volgende 6 regels zorgen er voor dat iedere 2 uur de "
+                    "directories");
+    lines.push_back(kMark + "worden gecontroleerd.");
+    lines.push_back(kMark);
     const std::string path = CheckLinePath(ctx);
-    for (unsigned h = 0; h <= 22; h += 2)
-      w.WriteLine(TwoDigitText(h) + ":55:*!!" + path + " C");
-    w.Close();
+    for (unsigned h = 0; h <= 22; h += 2) lines.push_back(CheckLine(h, path));
+    // Held open for the stations and the finish; the lines go out as the
+    // writer gathers more.
+    ctx.schedulerTemp = ctx.fs.Create(temp);
+    ctx.schedulerTail.clear();
+    HeldWrite(ctx, lines);
   } else if (mode == SchedulerMode::kAddStation) {
     const StationProfile& p = ctx.profile;
-    if (p.fwdInterval <= 0) return;
+    const std::vector<int> hours = ForwardingHours(p.fwdInterval);
+    if (hours.empty()) return;
     if (ctx.interactive())
       StatusLine(ctx.con, "AT.KX ==> Updaten met Tijdgegevens");
-    TextWriter w = ctx.fs.Append(temp);
-    w.WriteLine(kMark);
-    w.WriteLine(kMark + "De Volgende Regels starten de forwarding naar " +
-                p.call);
-    w.WriteLine(kMark);
-    for (int h = 1; h <= 23; h += p.fwdInterval)
-      w.WriteLine(TwoDigitText(static_cast<unsigned>(h)) + ":00:" + p.call +
-                  ".KXD");
-    w.Close();
+    std::vector<std::string> lines = {
+        kMark,
+        kMark + "De Volgende Regels starten de forwarding naar " + p.call,
+        kMark};
+    for (int h : hours)
+      lines.push_back(TwoDigitText(static_cast<unsigned>(h)) + ":00:" + p.call +
+                      ".KXD");
+    WriteLines(ctx, temp, lines);
   } else if (mode == SchedulerMode::kFinish) {
-    TextWriter w = ctx.fs.Append(temp);
-    w.WriteLine(kMark);
-    w.WriteLine(kMark + "Einde HAULER " + kVersionText + " instellingen.");
-    w.Close();
+    WriteLines(
+        ctx, temp,
+        {kMark, kMark + "Einde HAULER " + kVersionText + " instellingen."});
+    // Written, synced and closed before the rename.
+    if (ctx.schedulerTemp.is_open()) ctx.schedulerTemp.Close();
     // The new file takes the old one's name in one step.
     ctx.fs.Rename(temp, at);
     SyncDirectoryOf(ctx.fs, at);

@@ -4,6 +4,7 @@
 
 #include "dofile/efc_queue.h"
 #include "jobs/jobs.h"
+#include "jobs/json.h"
 #include "profiles/pass_shared.h"
 #include "profiles/station_files.h"
 #include "ui/cp437.h"
@@ -63,24 +64,65 @@ std::string Right(std::string_view text, std::size_t n) {
   return std::string(n - t.size(), ' ') + t;
 }
 
-std::string ShortVerdict(const ItemView& v) {
-  if (v.verdict == "goes") return v.reposted ? "goes, re-posted" : "goes";
-  if (v.verdict == "waits")
-    return v.neverFits ? "waits, never fits"
-                       : "waits, over " + HumanSize(v.over);
-  if (v.verdict == "removed") return "removed: too large";
-  if (v.verdict == "stays") return "stays, no block";
-  if (v.reason == "not-a-record") return "dropped: no record";
-  if (v.reason == "invalid-size") return "dropped: bad size";
-  if (v.reason == "file-missing") return "dropped: file gone";
-  if (v.reason == "invalid-name") return "dropped: bad name";
-  return "dropped";
+// How each verdict and reason is named: in the JSON, in the plain
+// listing, and the plain listing's colour.
+struct VerdictNames {
+  PlanVerdict verdict;
+  std::string_view name;
+  std::string_view reason;  // the reason it always has, if any
+  std::string_view shown;   // in the plain listing
+  std::string_view colour;
+};
+constexpr VerdictNames kVerdictNames[] = {
+    {PlanVerdict::kGoes, "goes", "", "goes", "\x1b[32m"},
+    {PlanVerdict::kWaits, "waits", "", "waits", "\x1b[33m"},
+    {PlanVerdict::kTooLarge, "removed", "too-large", "removed: too large",
+     "\x1b[31m"},
+    {PlanVerdict::kDropped, "dropped", "", "dropped", "\x1b[31m"},
+    {PlanVerdict::kStays, "stays", "gp-download", "stays, no block",
+     "\x1b[33m"},
+};
+
+struct ReasonNames {
+  PlanReason reason;
+  std::string_view name;
+  std::string_view shown;
+};
+constexpr ReasonNames kReasonNames[] = {
+    {PlanReason::kNone, "", "dropped"},
+    {PlanReason::kBlankLine, "not-a-record", "dropped: no record"},
+    {PlanReason::kNotARecord, "not-a-record", "dropped: no record"},
+    {PlanReason::kInvalidSize, "invalid-size", "dropped: bad size"},
+    {PlanReason::kFileMissing, "file-missing", "dropped: file gone"},
+    {PlanReason::kInvalidName, "invalid-name", "dropped: bad name"},
+};
+
+const VerdictNames& NamesOf(PlanVerdict v) {
+  for (const VerdictNames& n : kVerdictNames)
+    if (n.verdict == v) return n;
+  return kVerdictNames[3];
 }
 
-const char* Colour(const ItemView& v) {
-  if (v.verdict == "goes") return "\x1b[32m";
-  if (v.verdict == "waits" || v.verdict == "stays") return "\x1b[33m";
-  return "\x1b[31m";
+const ReasonNames& NamesOf(PlanReason r) {
+  for (const ReasonNames& n : kReasonNames)
+    if (n.reason == r) return n;
+  return kReasonNames[0];
+}
+
+std::string ShortVerdict(const PlanItem& item, const ItemView& v) {
+  switch (item.verdict) {
+    case PlanVerdict::kGoes:
+      return v.reposted ? "goes, re-posted" : "goes";
+    case PlanVerdict::kWaits:
+      return v.neverFits ? "waits, never fits"
+                         : "waits, over " + HumanSize(v.over);
+    case PlanVerdict::kDropped:
+      return std::string(NamesOf(item.reason).shown);
+    case PlanVerdict::kTooLarge:
+    case PlanVerdict::kStays:
+      break;
+  }
+  return std::string(NamesOf(item.verdict).shown);
 }
 
 // The message text as its file shows it: a line for each "*" piece.
@@ -110,166 +152,163 @@ std::vector<std::string> Wrap(std::string_view text, std::size_t width) {
   return out;
 }
 
-std::string Count(std::int64_t n, const std::string& word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+std::string Count(std::int64_t n, const std::string& word,
+                  const std::string& plural = "") {
+  if (n == 1) return "1 " + word;
+  return std::to_string(n) + " " + (plural.empty() ? word + "s" : plural);
 }
 
-class Json {
- public:
-  std::string out;
-  void Str(std::string_view cp437) {
-    out += '"';
-    for (unsigned char c : Cp437ToUtf8ForJson(cp437)) {
-      if (c == '"' || c == '\\') {
-        out += '\\';
-        out += static_cast<char>(c);
-      } else if (c < 0x20) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\u%04x", c);
-        out += buf;
-      } else {
-        out += static_cast<char>(c);
-      }
-    }
-    out += '"';
-  }
-  void Key(std::string_view k) {
-    Sep();
-    out += '"';
-    out += k;
-    out += "\":";
-  }
-  void Num(std::int64_t n) {
-    Sep();
-    out += std::to_string(n);
-  }
-  void Bool(bool b) {
-    Sep();
-    out += b ? "true" : "false";
-  }
-  void Null() {
-    Sep();
-    out += "null";
-  }
-  void Text(std::string_view cp437) {
-    Sep();
-    Str(cp437);
-  }
-  void OptText(std::string_view cp437) {
-    if (cp437.empty())
-      Null();
-    else
-      Text(cp437);
-  }
-  void Open(char c) {
-    Sep();
-    out += c;
-  }
-  void Close(char c) { out += c; }
+// The day file keeps day and month only: the year is the one that puts
+// the request on today or before it.
+Date LastRequestDate(const DayMonth& dm, const Date& today) {
+  const bool thisYear = dm.month < today.month ||
+                        (dm.month == today.month && dm.day <= today.day);
+  return {thisYear ? today.year : today.year - 1, dm.month, dm.day};
+}
 
- private:
-  // Control characters are kept as bytes below 32 (escaped above); the
-  // rest of CP437 becomes its glyph.
-  static std::string Cp437ToUtf8ForJson(std::string_view text) {
-    std::string s;
-    for (unsigned char c : text) {
-      if (c < 0x20 || c == 0x7F)
-        s += static_cast<char>(c);
-      else
-        AppendUtf8(s, Cp437ToUnicode(c));
-    }
-    return s;
-  }
-  void Sep() {
-    if (!out.empty() && out.back() != '[' && out.back() != '{' &&
-        out.back() != ':')
-      out += ',';
-  }
-};
+// What the check finds, as the listing flags it.
+std::string CheckFlag(const StationState& st) {
+  if (st.warnings == 0 && st.errors == 0) return {};
+  std::string text = "  ! ";
+  if (st.errors > 0) text += Count(st.errors, "error");
+  if (st.errors > 0 && st.warnings > 0) text += ", ";
+  if (st.warnings > 0) text += Count(st.warnings, "warning");
+  return text + ": hauler-jobs check " + st.call;
+}
 
-void ItemJson(Json& j, const StationState& st, const PlanItem& item) {
+JsonValue ItemJson(const StationState& st, const PlanItem& item) {
   const ItemView v = ViewOf(st, item);
-  j.Open('{');
-  j.Key("index");
-  j.Num(item.index);
-  j.Key("source");
-  j.Text(SourceName(item.source));
-  if (item.source != PlanSource::kUpload) {
-    j.Key("line");
-    j.Text(item.line);
-    j.Key("tag");
-    j.Text(Crc32Text(item.line));
-  }
-  j.Key("kind");
-  j.Text(v.kind);
-  j.Key("target");
-  j.Text(v.target);
-  j.Key("size");
-  if (item.size < 0)
-    j.Null();
-  else
-    j.Num(item.size);
-  j.Key("verdict");
-  j.Text(v.verdict);
-  j.Key("reason");
-  j.OptText(v.reason);
-  j.Key("room");
-  if (item.room < 0 || item.size < 0)
-    j.Null();
-  else
-    j.Num(item.room);
-  j.Key("over");
-  j.Num(v.over);
-  j.Key("message");
-  j.OptText(item.message);
-  j.Key("doFileLines");
-  j.Num(static_cast<std::int64_t>(item.block.size()));
-  if (item.source == PlanSource::kUpload) {
-    j.Key("reposted");
-    j.Bool(v.reposted);
-  }
-  j.Close('}');
+  const bool upload = item.source == PlanSource::kUpload;
+  JsonValue o = JsonValue::Object(
+      {{"index", item.index}, {"source", SourceName(item.source)}});
+  if (!upload) o.Add({{"line", item.line}, {"tag", Crc32Text(item.line)}});
+  o.Add({
+      {"kind", v.kind},
+      {"target", v.target},
+      {"size", item.size < 0 ? JsonValue() : JsonValue(item.size)},
+      {"verdict", v.verdict},
+      {"reason", JsonValue::TextOrNull(v.reason)},
+      {"room",
+       item.room < 0 || item.size < 0 ? JsonValue() : JsonValue(item.room)},
+      {"over", v.over},
+      {"message", JsonValue::TextOrNull(item.message)},
+      {"doFileLines", item.block.size()},
+  });
+  if (upload) o.Add({{"reposted", v.reposted}});
+  return o;
+}
+
+JsonValue ItemsJson(const StationState& st, bool uploads) {
+  std::vector<JsonValue> items;
+  for (const PlanItem& item : st.plan.items)
+    if ((item.source == PlanSource::kUpload) == uploads)
+      items.push_back(ItemJson(st, item));
+  return JsonValue::Array(std::move(items));
+}
+
+JsonValue StationJson(const Context& ctx, const StationState& st) {
+  JsonValue o = JsonValue::Object({{"call", st.call},
+                                   {"profile", st.profileFile},
+                                   {"loaded", st.loaded},
+                                   {"warnings", st.warnings},
+                                   {"errors", st.errors}});
+  if (!st.loaded) return o;
+  const StationProfile& p = st.profile;
+  const Plan& plan = st.plan;
+  std::vector<JsonValue> hours(st.hours.begin(), st.hours.end());
+  std::vector<JsonValue> kept(plan.kept.begin(), plan.kept.end());
+  o.Add({
+      {"program", ProgramName(p.programType)},
+      {"maxBytes", p.maxBytes},
+      {"fwdInterval", p.fwdInterval},
+      {"hours", JsonValue::Array(std::move(hours))},
+      {"uploadDir", p.uploadDir()},
+      {"queue", StationFiles(ctx.home, p.call).queue},
+      {"uploads", ItemsJson(st, true)},
+      {"jobs", ItemsJson(st, false)},
+      {"nextPass", JsonValue::Object({
+                       {"files", plan.totals.files},
+                       {"bytes", plan.totals.bytes},
+                       {"actions", plan.totals.actions},
+                       {"doFile", plan.doFileKept},
+                       {"catalogueRequest", plan.catalogueRequest},
+                       {"queueRewritten", plan.queueReplaced},
+                       {"keptQueue", JsonValue::Array(std::move(kept))},
+                   })},
+      {"catalogue",
+       JsonValue::Object({
+           {"days", p.catalogDays},
+           {"used", st.catalogueUsed},
+           {"lastRequest", st.lastRequest
+                               ? JsonValue(Two(st.lastRequest->day) + "-" +
+                                           Two(st.lastRequest->month))
+                               : JsonValue()},
+           {"nextDue",
+            st.nextDue ? JsonValue(IsoDate(*st.nextDue)) : JsonValue()},
+           {"pending", st.markerStands},
+           {"saveFileWaits", st.saveFileWaits},
+           {"messageListWaits", st.messageListWaits},
+           {"dirList", !st.dirListExists ? JsonValue()
+                                         : JsonValue::Object({
+                                               {"entries", st.dirEntries},
+                                               {"new", st.dirNew},
+                                               {"seen", st.dirSeen},
+                                           })},
+       })},
+      {"doFile", !st.doFileStands ? JsonValue()
+                                  : JsonValue::Object({
+                                        {"lines", st.doLines},
+                                        {"uploads", st.doUploads},
+                                        {"jobs", st.doJobs},
+                                        {"taggedJobs", st.doTaggedJobs},
+                                        {"catalogue", st.doCatalogue},
+                                        {"reverse", st.doReverse},
+                                    })},
+      {"messages", JsonValue::Object({{"addressee", st.addressee},
+                                      {"waiting", st.messagesWaiting}})},
+  });
+  return o;
 }
 
 }  // namespace
 
 ItemView ViewOf(const StationState& st, const PlanItem& item) {
+  // A queue record's kind, and how its target is shown.
+  struct KindNames {
+    QueueRecordKind kind;
+    std::string_view name;
+    std::string_view targetPrefix;
+  };
+  static constexpr KindNames kKinds[] = {
+      {QueueRecordKind::kRead, "read", "#"},
+      {QueueRecordKind::kDownload, "download", ""},
+      {QueueRecordKind::kSend, "send", ""},
+      {QueueRecordKind::kCommand, "command", ""},
+  };
   ItemView v;
   const StationProfile& p = st.profile;
+  v.kind = "none";
+  v.target = item.line;
   if (item.source == PlanSource::kUpload) {
     v.kind = "upload";
-    v.target = item.line;
   } else if (const auto r = SplitQueueRecord(item.line)) {
-    switch (r->kind) {
-      case QueueRecordKind::kRead:
-        v.kind = "read";
-        v.target = "#" + r->first;
-        break;
-      case QueueRecordKind::kDownload:
-        v.kind = "download";
-        v.target = r->first;
-        break;
-      case QueueRecordKind::kSend:
-        v.kind = "send";
-        v.target = r->first;
-        break;
-      case QueueRecordKind::kCommand:
-        v.kind = "command";
-        v.target = r->first;
-        break;
-    }
-  } else {
-    v.kind = "none";
-    v.target = item.line;
+    for (const KindNames& k : kKinds)
+      if (k.kind == r->kind) {
+        v.kind = k.name;
+        v.target = std::string(k.targetPrefix) + r->first;
+      }
   }
+  const VerdictNames& names = NamesOf(item.verdict);
+  v.verdict = names.name;
+  v.reason = item.verdict == PlanVerdict::kDropped
+                 ? std::string(NamesOf(item.reason).name)
+                 : std::string(names.reason);
   switch (item.verdict) {
     case PlanVerdict::kGoes:
-      v.verdict = "goes";
       v.reposted = item.source == PlanSource::kUpload &&
                    p.programType == ProgramType::QZBOX;
       break;
     case PlanVerdict::kWaits:
-      v.verdict = "waits";
       if (item.room >= 0 && item.size >= 0)
         v.over = item.size - std::max<std::int64_t>(item.room, 0);
       // An upload is never removed: one that cannot fit under the limit
@@ -278,31 +317,8 @@ ItemView ViewOf(const StationState& st, const PlanItem& item) {
                     !WithinByteLimit(p.maxBytes, item.size, false);
       break;
     case PlanVerdict::kTooLarge:
-      v.verdict = "removed";
-      v.reason = "too-large";
-      break;
-    case PlanVerdict::kStays:
-      v.verdict = "stays";
-      v.reason = "gp-download";
-      break;
     case PlanVerdict::kDropped:
-      v.verdict = "dropped";
-      switch (item.reason) {
-        case PlanReason::kNotARecord:
-          v.reason = "not-a-record";
-          break;
-        case PlanReason::kInvalidSize:
-          v.reason = "invalid-size";
-          break;
-        case PlanReason::kFileMissing:
-          v.reason = "file-missing";
-          break;
-        case PlanReason::kInvalidName:
-          v.reason = "invalid-name";
-          break;
-        case PlanReason::kNone:
-          break;
-      }
+    case PlanVerdict::kStays:
       break;
   }
   return v;
@@ -327,6 +343,7 @@ std::string FormatPlain(const Context& ctx,
       o += bold + Cp437ToUtf8(Fit(st.call, 9)) + off;
       line("profile " + st.profileFile +
            " cannot be loaded: the pass ends here");
+      if (const std::string flag = CheckFlag(st); !flag.empty()) line(flag);
       continue;
     }
     const StationProfile& p = st.profile;
@@ -338,6 +355,7 @@ std::string FormatPlain(const Context& ctx,
     for (int h : st.hours) head += " " + Two(h);
     o += bold + Cp437ToUtf8(head.substr(0, 9)) + off;
     line(head.substr(9));
+    if (const std::string flag = CheckFlag(st); !flag.empty()) line(flag);
 
     auto items = [&](bool uploads) {
       bool any = false;
@@ -348,12 +366,13 @@ std::string FormatPlain(const Context& ctx,
         std::string index = std::to_string(item.index);
         if (item.source == PlanSource::kSelected) index = "+S" + index;
         if (item.source == PlanSource::kMessageList) index = "+L" + index;
-        const std::string verdict = ShortVerdict(v);
+        const std::string verdict = ShortVerdict(item, v);
         std::string row = "  " + Right(index, 4) + "  " + Fit(v.kind, 8) + " " +
                           Fit(v.target, 30) + " " +
                           Right(HumanSize(item.size), 9) + "  ";
         o += Cp437ToUtf8(row);
-        o += (colour ? Colour(v) : "") + verdict + off + "\n";
+        o += (colour ? std::string(NamesOf(item.verdict).colour) : "") +
+             verdict + off + "\n";
         for (const std::string& m : MessageLines(item.message))
           for (const std::string& piece : Wrap(m, 68))
             line("          > " + piece);
@@ -375,9 +394,9 @@ std::string FormatPlain(const Context& ctx,
     if (!st.catalogueUsed) {
       cat += "never requested";
     } else {
-      cat += "every " + std::to_string(p.catalogDays) + " days, last ";
+      cat += "every " + Count(p.catalogDays, "day") + ", last ";
       cat += st.lastRequest
-                 ? Two(st.lastRequest->day) + "-" + Two(st.lastRequest->month)
+                 ? DateText(LastRequestDate(*st.lastRequest, ctx.clock.Today()))
                  : "none";
       cat += ", next due " + (st.nextDue ? DateText(*st.nextDue) : "-");
     }
@@ -390,7 +409,7 @@ std::string FormatPlain(const Context& ctx,
       what += what.empty() ? "message list" : ", message list";
     line(waits + (what.empty() ? "nothing to process" : what));
     if (st.dirListExists)
-      line("  dirlist    " + std::to_string(st.dirEntries) + " entries, " +
+      line("  dirlist    " + Count(st.dirEntries, "entry", "entries") + ", " +
            std::to_string(st.dirNew) + " new, " + std::to_string(st.dirSeen) +
            " seen");
     else
@@ -415,136 +434,14 @@ std::string FormatPlain(const Context& ctx,
 
 std::string FormatJson(const Context& ctx,
                        const std::vector<StationState>& stations) {
-  Json j;
-  j.Open('{');
-  j.Key("version");
-  j.Num(1);
-  j.Key("stations");
-  j.Open('[');
-  for (const StationState& st : stations) {
-    const StationProfile& p = st.profile;
-    j.Open('{');
-    j.Key("call");
-    j.Text(st.call);
-    j.Key("profile");
-    j.Text(st.profileFile);
-    j.Key("loaded");
-    j.Bool(st.loaded);
-    if (!st.loaded) {
-      j.Close('}');
-      continue;
-    }
-    j.Key("program");
-    j.Text(ProgramName(p.programType));
-    j.Key("maxBytes");
-    j.Num(p.maxBytes);
-    j.Key("fwdInterval");
-    j.Num(p.fwdInterval);
-    j.Key("hours");
-    j.Open('[');
-    for (int h : st.hours) j.Num(h);
-    j.Close(']');
-    j.Key("uploadDir");
-    j.Text(p.uploadDir());
-    j.Key("queue");
-    j.Text(StationFiles(ctx.home, p.call).queue);
-    j.Key("uploads");
-    j.Open('[');
-    for (const PlanItem& item : st.plan.items)
-      if (item.source == PlanSource::kUpload) ItemJson(j, st, item);
-    j.Close(']');
-    j.Key("jobs");
-    j.Open('[');
-    for (const PlanItem& item : st.plan.items)
-      if (item.source != PlanSource::kUpload) ItemJson(j, st, item);
-    j.Close(']');
-    j.Key("nextPass");
-    j.Open('{');
-    j.Key("files");
-    j.Num(st.plan.totals.files);
-    j.Key("bytes");
-    j.Num(st.plan.totals.bytes);
-    j.Key("actions");
-    j.Num(st.plan.totals.actions);
-    j.Key("doFile");
-    j.Bool(st.plan.doFileKept);
-    j.Key("catalogueRequest");
-    j.Bool(st.plan.catalogueRequest);
-    j.Key("queueRewritten");
-    j.Bool(st.plan.queueReplaced);
-    j.Key("keptQueue");
-    j.Open('[');
-    for (const std::string& k : st.plan.kept) j.Text(k);
-    j.Close(']');
-    j.Close('}');
-    j.Key("catalogue");
-    j.Open('{');
-    j.Key("days");
-    j.Num(p.catalogDays);
-    j.Key("used");
-    j.Bool(st.catalogueUsed);
-    j.Key("lastRequest");
-    if (st.lastRequest)
-      j.Text(Two(st.lastRequest->day) + "-" + Two(st.lastRequest->month));
-    else
-      j.Null();
-    j.Key("nextDue");
-    if (st.nextDue)
-      j.Text(IsoDate(*st.nextDue));
-    else
-      j.Null();
-    j.Key("pending");
-    j.Bool(st.markerStands);
-    j.Key("saveFileWaits");
-    j.Bool(st.saveFileWaits);
-    j.Key("messageListWaits");
-    j.Bool(st.messageListWaits);
-    j.Key("dirList");
-    if (!st.dirListExists) {
-      j.Null();
-    } else {
-      j.Open('{');
-      j.Key("entries");
-      j.Num(st.dirEntries);
-      j.Key("new");
-      j.Num(st.dirNew);
-      j.Key("seen");
-      j.Num(st.dirSeen);
-      j.Close('}');
-    }
-    j.Close('}');
-    j.Key("doFile");
-    if (!st.doFileStands) {
-      j.Null();
-    } else {
-      j.Open('{');
-      j.Key("lines");
-      j.Num(st.doLines);
-      j.Key("uploads");
-      j.Num(st.doUploads);
-      j.Key("jobs");
-      j.Num(st.doJobs);
-      j.Key("taggedJobs");
-      j.Num(st.doTaggedJobs);
-      j.Key("catalogue");
-      j.Bool(st.doCatalogue);
-      j.Key("reverse");
-      j.Bool(st.doReverse);
-      j.Close('}');
-    }
-    j.Key("messages");
-    j.Open('{');
-    j.Key("addressee");
-    j.Text(st.addressee);
-    j.Key("waiting");
-    j.Num(st.messagesWaiting);
-    j.Close('}');
-    j.Close('}');
-  }
-  j.Close(']');
-  j.Close('}');
-  j.out += '\n';
-  return j.out;
+  std::vector<JsonValue> all;
+  for (const StationState& st : stations) all.push_back(StationJson(ctx, st));
+  std::string out;
+  JsonValue::Object(
+      {{"version", 1}, {"stations", JsonValue::Array(std::move(all))}})
+      .WriteTo(out);
+  out += '\n';
+  return out;
 }
 
 }  // namespace hauler::jobs

@@ -8,10 +8,12 @@
 #include <cstdio>
 
 #include "catalogue/dirlist.h"
+#include "dofile/dofile_lines.h"
 #include "dofile/efc_queue.h"
 #include "profiles/config_error.h"
 #include "profiles/pass_shared.h"
 #include "profiles/profile.h"
+#include "profiles/station_check.h"
 #include "profiles/station_files.h"
 #include "ui/console.h"
 #include "ui/cp437.h"
@@ -21,15 +23,6 @@
 namespace hauler::jobs {
 
 namespace {
-
-// The forwarding hours of mode 1 of the scheduler file: from 01 in steps
-// of the interval, up to 23.
-std::vector<int> ForwardingHours(int interval) {
-  std::vector<int> hours;
-  if (interval <= 0) return hours;
-  for (int h = 1; h <= 23; h += interval) hours.push_back(h);
-  return hours;
-}
 
 Date AddDays(Date d, int days) {
   using namespace std::chrono;
@@ -78,25 +71,6 @@ void CatalogueState(Context& ctx, StationState& st) {
   }
 }
 
-bool IsHex8(std::string_view t) {
-  if (t.size() != 8) return false;
-  for (char c : t)
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-  return true;
-}
-
-// A queue-pop line of the call: "!!D" + program path + " EFC " + call,
-// optionally followed by a blank and the record's tag.
-bool IsQueuePop(std::string_view line, std::string_view call,
-                std::string_view* rest) {
-  if (!line.starts_with("!!D")) return false;
-  const std::string key = " EFC " + std::string(call);
-  const std::size_t at = line.rfind(key);
-  if (at == std::string_view::npos) return false;
-  *rest = line.substr(at + key.size());
-  return rest->empty() || (rest->size() == 9 && (*rest)[0] == ' ');
-}
-
 void DoFileState(Context& ctx, StationState& st) {
   const StationProfile& p = st.profile;
   const std::string path = StationFiles(ctx.home, p.call).doFile;
@@ -104,17 +78,24 @@ void DoFileState(Context& ctx, StationState& st) {
   if (!st.doFileStands) return;
   for (const std::string& l : ctx.fs.ReadLines(path, kMaxText)) {
     ++st.doLines;
-    std::string_view rest;
-    if (IsQueuePop(l, p.call, &rest)) {
-      ++st.doJobs;
-      if (!rest.empty() && IsHex8(rest.substr(1))) ++st.doTaggedJobs;
+    const DoFileLine line = ReadDoFileLine(l, p.call, p.uploadDir());
+    switch (line.kind) {
+      case DoFileLineKind::kQueuePop:
+        ++st.doJobs;
+        if (!line.tag.empty()) ++st.doTaggedJobs;
+        break;
+      case DoFileLineKind::kUpload:
+        ++st.doUploads;
+        break;
+      case DoFileLineKind::kCatalogueDone:
+        st.doCatalogue = true;
+        break;
+      case DoFileLineKind::kReverse:
+        st.doReverse = true;
+        break;
+      case DoFileLineKind::kOther:
+        break;
     }
-    if (l.starts_with("!!DDEL " + p.uploadDir()) ||
-        l.starts_with("!!?" + p.uploadDir()))
-      ++st.doUploads;
-    if (l.starts_with("!!DIF EXIST ") && l.ends_with(".GO!"))
-      st.doCatalogue = true;
-    if (l.starts_with("//ESC DO ")) st.doReverse = true;
   }
 }
 
@@ -151,6 +132,8 @@ std::vector<StationState> Survey(Context& ctx,
     StationState& st = out.emplace_back();
     st.call = call;
     st.profileFile = e.name;
+    for (const Finding& f : CheckStation(ctx, e.name).findings)
+      (f.level == Finding::Level::kError ? st.errors : st.warnings) += 1;
     ctx.profile = StationProfile{};
     try {
       LoadStationProfile(ctx, ctx.home.haulerDir + e.name);
@@ -184,14 +167,6 @@ std::string HumanSize(std::int64_t bytes) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f %s", v, kUnits[u]);
   return buf;
-}
-
-std::optional<std::string> QueuePopTag(std::string_view line,
-                                       std::string_view call) {
-  std::string_view rest;
-  if (!IsQueuePop(line, call, &rest)) return std::nullopt;
-  if (rest.empty() || !IsHex8(rest.substr(1))) return std::string();
-  return std::string(rest.substr(1));
 }
 
 }  // namespace hauler::jobs

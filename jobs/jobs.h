@@ -14,6 +14,16 @@
 
 namespace hauler::jobs {
 
+// The exit codes of hauler-jobs besides 0, as the README's table has them
+// for every program: 75 a lock not had in time (kExitLockTimeout,
+// platform/file_lock.h) and 78 configuration (kExitConfig,
+// profiles/config_error.h) come from their own places.
+inline constexpr int kExitWarnings = 1;  // check: warnings, no errors
+inline constexpr int kExitUsage = 64;    // a wrong command line
+inline constexpr int kExitData = 65;     // add: a job that cannot be queued
+inline constexpr int kExitNoInput = 66;  // no such station, job or file
+inline constexpr int kExitIoError = 74;  // a file could not be read or written
+
 // Day and month as the day file holds them (it keeps no year).
 struct DayMonth {
   int day = 0, month = 0;
@@ -44,6 +54,9 @@ struct StationState {
 
   std::string addressee;
   int messagesWaiting = 0;  // system messages for the addressee in REMDIR
+
+  // What `hauler-jobs check` finds in the profile.
+  int warnings = 0, errors = 0;
 };
 
 // Every station in the pass's order, or only the named calls (any case).
@@ -73,16 +86,25 @@ ItemView ViewOf(const StationState& st, const PlanItem& item);
 // A size in human units: "999 B", "1.5 KB", "12.0 MB".
 std::string HumanSize(std::int64_t bytes);
 
-// The tag a queue-pop line of the call names: nullopt when the line is no
-// queue-pop line of that call, empty when it names no record.
-std::optional<std::string> QueuePopTag(std::string_view line,
-                                       std::string_view call);
-
 struct Outcome {
   int code = 0;       // exit code
-  std::string out;    // for stdout
-  std::string error;  // for stderr
+  std::string out;    // for stdout (CP437 text, line ends as LF)
+  std::string error;  // for stderr (the same)
 };
+
+// check [CALL...]: the environment and the named profiles (all when none)
+// with their findings; exit 0 clean, 1 warnings, 78 errors, 66 a call that
+// names no station. homeRead: the home directories could be read (else only
+// the environment is checked). out is UTF-8 already.
+Outcome RunCheck(Context& ctx, const std::vector<std::string>& calls, bool json,
+                 bool homeRead);
+
+// add CALL KIND ARGS...: args is CALL, the kind and its arguments
+// ("read N SIZE", "download PATH SIZE", "send FILE DIR", "command TEXT
+// [FILE]"); deleteAfter is send's --delete. The record is built and checked
+// as the menu's dialogs do and appended under the station's lock.
+Outcome AddJob(Context& ctx, const std::vector<std::string>& args,
+               bool deleteAfter);
 
 // Removes record n (1-based, as the listing numbers them) of the station's
 // queue. With withDoFile a standing do-file that would still run the job

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "dofile/dofile_lines.h"
 #include "dofile/efc_queue.h"
 #include "jobs/jobs.h"
 #include "profiles/station_files.h"
+#include "profiles/station_lock.h"
 #include "util/crc32.h"
 #include "util/text.h"
 
@@ -39,15 +41,20 @@ Outcome RemoveJob(Context& ctx, std::string_view callArg, std::string_view n,
   const std::string call = UpperText(callArg);
   const std::string& dir = ctx.home.haulerDir;
   if (call.empty() || !StationExists(ctx, call))
-    return {1, "", "hauler-jobs: no station " + call + " in " + dir};
+    return {kExitNoInput, "",
+            "hauler-jobs: no station " + call + " in HAULERDIR " + dir +
+                " (no " + call + ".KXM)"};
+  // From reading the queue to its rename and the do-file's removal.
+  const HeldLock station = LockStation(ctx, call);
   const StationFiles files(ctx.home, call);
   const std::string& queue = files.queue;
   if (!ctx.fs.FileExists(queue))
-    return {1, "", "hauler-jobs: " + call + " has no queued jobs"};
+    return {kExitNoInput, "",
+            "hauler-jobs: " + call + " has no queued jobs (no " + queue + ")"};
   std::vector<std::string> lines = ctx.fs.ReadLines(queue, kMaxText);
   const std::size_t index = ParseIndex(n);
   if (index == 0 || index > lines.size())
-    return {1, "",
+    return {kExitNoInput, "",
             "hauler-jobs: no job " + std::string(n) + " in the queue of " +
                 call + " (it holds " + std::to_string(lines.size()) +
                 (lines.size() == 1 ? " line)" : " lines)")};
@@ -59,7 +66,7 @@ Outcome RemoveJob(Context& ctx, std::string_view callArg, std::string_view n,
   bool holdsJob = false, untagged = false;
   if (stands) {
     for (const std::string& l : ctx.fs.ReadLines(doFile, kMaxText)) {
-      const auto t = QueuePopTag(l, call);
+      const auto t = ReadQueuePopLine(l, call);
       if (!t) continue;
       if (t->empty())
         untagged = true;

@@ -5,12 +5,16 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/fault.h"
 #include "platform/host_errors.h"
@@ -41,6 +45,35 @@ void RefuseReadOnly(const DosFs& fs, std::string_view path) {
     Fail(kDosAccessDenied, path, "read-only file");
 }
 
+bool IsLink(const std::string& host) {
+  struct stat st;
+  return lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+[[noreturn]] void RefuseLink(std::string_view path) {
+  Fail(kDosAccessDenied, path, "a symbolic link stands there, not followed:");
+}
+
+// Another append of the file holds its lock for one write, so a wait
+// this long means a holder that is stuck.
+constexpr auto kAppendLockBound = std::chrono::seconds(10);
+
+void LockForAppend(int fd, std::string_view path) {
+  const auto until = std::chrono::steady_clock::now() + kAppendLockBound;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    if (err == EINTR) continue;
+    if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= until) {
+      ::close(fd);
+      Fail(kDosAccessDenied, path,
+           err == EWOULDBLOCK ? "another program keeps appending to"
+                              : "cannot lock",
+           err == EWOULDBLOCK ? 0 : err);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
@@ -60,28 +93,54 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 TextWriter DosFs::Create(std::string_view path) const {
   const std::string host = HostOrFail(*this, path);
-  RefuseReadOnly(*this, path);
+  // A temporary is made new: a regular file at its name (a temporary left
+  // by a run that ended before its rename) is removed first, without
+  // following it, so that nothing is ever written through a link or into
+  // a file that another name shares. Anything else there is left alone.
+  struct stat st;
+  if (lstat(host.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) RefuseLink(path);
+    if (!S_ISREG(st.st_mode)) Fail(kDosAccessDenied, path, "cannot create");
+    RefuseReadOnly(*this, path);
+    fault::Point("delete", path);
+    if (::unlink(host.c_str()) != 0 && errno != ENOENT) {
+      int err = errno;
+      Fail(DosErrorOf(err, host, true), path, "cannot create", err);
+    }
+  }
   fault::Point("create", path);
-  int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = ::open(host.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     int err = errno;
+    if (err == ELOOP || (err == EEXIST && IsLink(host))) RefuseLink(path);
     Fail(DosErrorOf(err, host, true), path, "cannot create", err);
   }
   return TextWriter(fd, std::string(path));
 }
 
-TextWriter DosFs::Append(std::string_view path) const {
+TextWriter DosFs::Append(std::string_view path, Links links) const {
   const std::string host = HostOrFail(*this, path);
   RefuseReadOnly(*this, path);
   if (IsDirectory(host)) Fail(kDosAccessDenied, path, "cannot append to");
   fault::Point("open", path);
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // Opened for appending: every write lands at the end as it is then, also
+  // when another program has appended meanwhile.
+  int flags = O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC;
+  if (links == Links::kRefuse) flags |= O_NOFOLLOW;
+  int fd = ::open(host.c_str(), flags, 0666);
   if (fd < 0) {
     int err = errno;
+    if (err == ELOOP && links == Links::kRefuse) RefuseLink(path);
     Fail(DosErrorOf(err, host, true), path, "cannot open", err);
   }
   // As DOS does: new text overwrites a Ctrl-Z in the file's last 128
   // bytes, so that it does not hide what is appended.
+  // The file's own lock from the look at its end to the last write: the
+  // look must not see another append half done (two trees share one pass
+  // log), nor cut at a Ctrl-Z that another append has moved. Closing the
+  // writer lets go.
+  LockForAppend(fd, path);
   struct stat st;
   if (fstat(fd, &st) == 0 && st.st_size > 0) {
     off_t from = st.st_size > 128 ? st.st_size - 128 : 0;
@@ -111,11 +170,6 @@ TextWriter DosFs::Append(std::string_view path) const {
     char last = 0;
     if (pread(fd, &last, 1, st.st_size - 1) == 1)
       endLine = last != '\n' && last != '\r';
-  }
-  if (::lseek(fd, 0, SEEK_END) < 0) {
-    int err = errno;
-    ::close(fd);
-    Fail(kDosWriteError, path, "cannot open", err);
   }
   TextWriter writer(fd, std::string(path));
   if (endLine) writer.Write("\r\n");
@@ -205,8 +259,20 @@ void TextWriter::Flush() {
 
 void TextWriter::Write(std::string_view text) {
   if (fd_ < 0) Fail(kDosWriteError, path_, "file not open:");
-  buffer_.append(text);
-  if (buffer_.size() >= kWriteChunk) Flush();
+  if (text.size() < kWriteChunk) {
+    buffer_.append(text);
+    if (buffer_.size() >= kWriteChunk) Flush();
+    return;
+  }
+  // A large text (a capture's new DirList lines) goes out in one write as
+  // it stands, not copied into the buffer first; what was gathered before
+  // it goes first.
+  Flush();
+  fault::Point("write", path_);
+  if (!WriteAll(fd_, text.data(), text.size())) {
+    int err = errno;
+    Fail(kDosWriteError, path_, "cannot write", err);
+  }
 }
 
 void TextWriter::WriteLine(std::string_view text) {
@@ -255,13 +321,20 @@ AtomicFile::AtomicFile(const DosFs& fs, std::string target, std::string temp)
     : target_(std::move(target)), temp_(std::move(temp)) {
   out_ = fs.Create(temp_);
   fs_ = &fs;
+  made_ = true;
 }
+
+AtomicFile::AtomicFile(const DosFs& fs, std::string target, std::string temp,
+                       Later)
+    : fs_(&fs), target_(std::move(target)), temp_(std::move(temp)) {}
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : fs_(other.fs_),
       target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
-      out_(std::move(other.out_)) {
+      out_(std::move(other.out_)),
+      made_(other.made_),
+      pending_(std::move(other.pending_)) {
   other.fs_ = nullptr;
 }
 
@@ -272,6 +345,8 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     target_ = std::move(other.target_);
     temp_ = std::move(other.temp_);
     out_ = std::move(other.out_);
+    made_ = other.made_;
+    pending_ = std::move(other.pending_);
     other.fs_ = nullptr;
   }
   return *this;
@@ -279,10 +354,22 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
 
 AtomicFile::~AtomicFile() { Abandon(); }
 
+void AtomicFile::Open() {
+  if (!fs_) Fail(kDosWriteError, target_, "file not open:");
+  if (made_) return;
+  out_ = fs_->Create(temp_);
+  made_ = true;
+  out_.Write(pending_);
+  pending_.clear();
+  pending_.shrink_to_fit();
+}
+
 void AtomicFile::Abandon() noexcept {
   if (!fs_) return;
   const DosFs* fs = fs_;
   fs_ = nullptr;
+  pending_.clear();
+  if (!made_) return;               // nothing was made
   if (fault::PoweredOff()) return;  // nothing runs after a power cut
   out_ = TextWriter();
   try {
@@ -294,6 +381,11 @@ void AtomicFile::Abandon() noexcept {
 
 void AtomicFile::Write(std::string_view text) {
   if (!fs_) Fail(kDosWriteError, target_, "file not open:");
+  if (!made_) {
+    pending_.append(text);
+    if (pending_.size() >= kWriteChunk) Open();
+    return;
+  }
   out_.Write(text);
 }
 
@@ -303,7 +395,7 @@ void AtomicFile::WriteLine(std::string_view text) {
 }
 
 void AtomicFile::Finish() {
-  if (!fs_) Fail(kDosWriteError, target_, "file not open:");
+  Open();
   out_.Close();
 }
 
@@ -352,6 +444,50 @@ bool RenameNoReplace(const DosFs& fs, std::string_view from,
   Fail(DosErrorOf(err, ht, true), to, "cannot rename to", err);
 }
 
+void RemoveLeftover(const DosFs& fs, std::string_view path) {
+  const auto host = fs.ToHost(path);
+  struct stat st;
+  // A name that cannot be looked at is left to the writer that needs it.
+  if (!host || lstat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  fault::Point("delete", path);
+  if (::unlink(host->c_str()) != 0 && errno != ENOENT) {
+    int err = errno;
+    Fail(DosErrorOf(err, *host, true), path, "cannot delete", err);
+  }
+}
+
+void RemoveLeftovers(const DosFs& fs, const std::vector<std::string>& paths) {
+  // The paths by directory, each directory where its first path stood.
+  std::vector<std::pair<std::string, std::vector<std::string>>> dirs;
+  for (const std::string& p : paths) {
+    const std::size_t sep = p.find_last_of("\\/");
+    if (sep == std::string::npos) {
+      RemoveLeftover(fs, p);
+      continue;
+    }
+    const std::string dir = p.substr(0, sep + 1);
+    auto it = std::find_if(dirs.begin(), dirs.end(),
+                           [&](const auto& d) { return d.first == dir; });
+    if (it == dirs.end()) it = dirs.insert(dirs.end(), {dir, {}});
+    it->second.push_back(p.substr(sep + 1));
+  }
+  for (const auto& [dir, names] : dirs) {
+    const auto hosts = fs.ExistingIn(dir, names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      struct stat st;
+      if (!hosts[i] || lstat(hosts[i]->c_str(), &st) != 0 ||
+          !S_ISREG(st.st_mode))
+        continue;
+      const std::string path = dir + names[i];
+      fault::Point("delete", path);
+      if (::unlink(hosts[i]->c_str()) != 0 && errno != ENOENT) {
+        int err = errno;
+        Fail(DosErrorOf(err, *hosts[i], true), path, "cannot delete", err);
+      }
+    }
+  }
+}
+
 void SyncDirectoryOf(const DosFs& fs, std::string_view path) {
   auto host = fs.ToHost(path);
   if (!host) return;
@@ -377,10 +513,12 @@ void EnsureFileExists(const DosFs& fs, std::string_view path) {
   const std::string host = HostOrFail(fs, path);
   fault::Point("create", path);
   // An empty file is complete as it stands; one that appeared meanwhile is
-  // not truncated.
-  int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  // not truncated. A dangling link is not followed to make its target.
+  int fd =
+      ::open(host.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     int err = errno;
+    if (err == ELOOP) RefuseLink(path);
     Fail(DosErrorOf(err, host, true), path, "cannot create", err);
   }
   ::close(fd);

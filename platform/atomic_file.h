@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dosfs.h"
 
@@ -17,6 +18,11 @@ class AtomicFile {
   AtomicFile() = default;
   // Creates (truncates) temp, the temporary sibling of target.
   AtomicFile(const DosFs& fs, std::string target, std::string temp);
+  // The same, but temp is made only when it is needed: at Open(), when
+  // the text held reaches the size of a write, or at the commit. A writer
+  // abandoned before has touched nothing.
+  struct Later {};
+  AtomicFile(const DosFs& fs, std::string target, std::string temp, Later);
   AtomicFile(AtomicFile&& other) noexcept;
   AtomicFile& operator=(AtomicFile&& other) noexcept;
   AtomicFile(const AtomicFile&) = delete;
@@ -30,6 +36,9 @@ class AtomicFile {
 
   void Write(std::string_view text);
   void WriteLine(std::string_view text = {});
+  // Makes the temporary now (when it was made later) with the text so
+  // far: before a step that must not happen unless it can be made.
+  void Open();
 
   // Sync the temporary and rename it over the target in one step, then
   // sync the directory. Throws IoError.
@@ -48,12 +57,23 @@ class AtomicFile {
   std::string target_;
   std::string temp_;
   TextWriter out_;
+  bool made_ = false;    // the temporary exists
+  std::string pending_;  // the text written before it was made
 };
 
 // Rename from to the new name to; never replaces an existing to. False
 // when to exists. Other failures throw IoError.
 bool RenameNoReplace(const DosFs& fs, std::string_view from,
                      std::string_view to);
+
+// Remove a temporary left at path by a run that ended before its rename:
+// only a regular file, never through a link. For a holder of the lock that
+// every writer of that temporary holds. Deleting passes the fault point.
+void RemoveLeftover(const DosFs& fs, std::string_view path);
+// RemoveLeftover for each of paths; the names of one directory are looked
+// up together, so that a directory costs one look however many
+// temporaries it may hold.
+void RemoveLeftovers(const DosFs& fs, const std::vector<std::string>& paths);
 
 // Make a finished rename or delete in path's directory durable.
 void SyncDirectoryOf(const DosFs& fs, std::string_view path);

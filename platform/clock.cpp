@@ -30,6 +30,12 @@ TimeOfDay SystemClock::Now() const {
   return TimeOfDay{tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+long long SystemClock::MonotonicMs() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 void SystemClock::SleepMs(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

@@ -2,6 +2,7 @@
 #include "platform/dir_index.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -75,19 +76,26 @@ int DirIndex::Status(const std::string& path, struct stat& st, bool follow) {
 int DirIndex::List(const std::string& dir, std::vector<std::string>& names) {
   names.clear();
   if (int e = Hook(LookOp::kList, dir)) return e;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return errno;
+  // The entries read straight from the directory: opendir would first ask
+  // for the status of what O_DIRECTORY already says is a directory.
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  alignas(dirent64) char buf[32768];
   int err = 0;
   for (;;) {
-    errno = 0;
-    dirent* e = ::readdir(d);
-    if (!e) {
-      err = errno;
+    const ssize_t n = ::getdents64(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) err = errno;
       break;
     }
-    if (!IsDots(e->d_name)) names.emplace_back(e->d_name);
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+      at += e->d_reclen;
+      if (!IsDots(e->d_name)) names.emplace_back(e->d_name);
+    }
   }
-  ::closedir(d);
+  ::close(fd);
   return err;
 }
 
@@ -231,11 +239,25 @@ void DirIndex::Forget(std::map<std::string, Dir>::iterator it, int keepWd) {
 }
 
 int DirIndex::Lookup(const std::string& dir, const std::string& upperName,
-                     std::vector<std::string>& names) {
-  names.clear();
+                     std::vector<std::string>& names,
+                     const struct stat* dirStat) {
+  std::vector<std::vector<std::string>> all;
+  const int e = LookupAll(dir, {upperName}, all, dirStat);
+  names = std::move(all.front());
+  return e;
+}
+
+int DirIndex::LookupAll(const std::string& dir,
+                        const std::vector<std::string>& upperNames,
+                        std::vector<std::vector<std::string>>& names,
+                        const struct stat* dirStat) {
+  names.assign(upperNames.size(), {});
   Drain();
   struct stat st;
-  if (int e = Status(dir, st, true)) return e;
+  if (dirStat)
+    st = *dirStat;
+  else if (int e = Status(dir, st, true))
+    return e;
   if (!S_ISDIR(st.st_mode)) return ENOTDIR;
 
   auto it = dirs_.find(dir);
@@ -251,9 +273,11 @@ int DirIndex::Lookup(const std::string& dir, const std::string& upperName,
     std::vector<std::string> all;
     if (int e = Build(dir, d, indexed, all)) return e;
     if (!indexed) {
-      for (const auto& n : all)
-        if (Upper(n) == upperName) names.push_back(n);
-      std::sort(names.begin(), names.end());
+      for (std::size_t i = 0; i < upperNames.size(); ++i) {
+        for (const auto& n : all)
+          if (Upper(n) == upperNames[i]) names[i].push_back(n);
+        std::sort(names[i].begin(), names[i].end());
+      }
       return 0;
     }
     if (dirs_.size() >= kMaxIndexed) {
@@ -267,8 +291,10 @@ int DirIndex::Lookup(const std::string& dir, const std::string& upperName,
     it = dirs_.emplace(dir, std::move(d)).first;
   }
   it->second.used = ++tick_;
-  auto found = it->second.byUpper.find(upperName);
-  if (found != it->second.byUpper.end()) names = found->second;
+  for (std::size_t i = 0; i < upperNames.size(); ++i) {
+    auto found = it->second.byUpper.find(upperNames[i]);
+    if (found != it->second.byUpper.end()) names[i] = found->second;
+  }
   return 0;
 }
 

@@ -76,8 +76,17 @@ class DirIndex {
 
   // The names of dir's entries whose upper-cased form (a..z only) equals
   // upperName, in ascending byte order; never "." or "..".
+  // dirStat: dir's status when the caller has just had it (following
+  // links), so that it is not asked for again.
   int Lookup(const std::string& dir, const std::string& upperName,
-             std::vector<std::string>& names);
+             std::vector<std::string>& names,
+             const struct stat* dirStat = nullptr);
+  // Lookup of several names of dir, all answered from one look at it
+  // (names[i] for upperNames[i]).
+  int LookupAll(const std::string& dir,
+                const std::vector<std::string>& upperNames,
+                std::vector<std::vector<std::string>>& names,
+                const struct stat* dirStat = nullptr);
 
   // Every name of dir but "." and "..", in the order read.
   int List(const std::string& dir, std::vector<std::string>& names);

@@ -15,6 +15,7 @@
 
 #include "platform/host_errors.h"
 #include "util/text.h"
+#include "util/text_lines.h"
 
 namespace hauler {
 
@@ -24,8 +25,6 @@ using hostfs::DosErrorOf;
 using hostfs::Fail;
 using hostfs::IsDirectory;
 using hostfs::ParentOf;
-
-constexpr char kCtrlZ = 0x1A;
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
@@ -148,15 +147,25 @@ int LookErrorCode(int err) {
 // The existing entry of dir whose name equals name, ignoring the case of
 // a..z; an exact match first (one status query), then the smallest of the
 // others (from the index, without a listing).
+// The status of an exact match goes to *exact (and *gotExact is set);
+// dirStat, when known, is
+// the directory's own (from the look that found it), which the index
+// then need not ask for again.
 std::optional<std::string> MatchEntry(DirIndex& looks, const std::string& dir,
                                       const std::string& name,
-                                      std::string_view dosPath) {
+                                      std::string_view dosPath,
+                                      struct stat* exact, bool* gotExact,
+                                      const struct stat* dirStat) {
   struct stat st;
   int err = looks.Status(JoinHost(dir, {name}), st, false);
-  if (err == 0) return name;
+  if (gotExact) *gotExact = err == 0;
+  if (err == 0) {
+    if (exact) *exact = st;
+    return name;
+  }
   if (!Absent(err)) LookFailed(err, dosPath);
   std::vector<std::string> names;
-  err = looks.Lookup(dir, UpperText(name), names);
+  err = looks.Lookup(dir, UpperText(name), names, dirStat);
   if (err != 0 && !Absent(err)) LookFailed(err, dosPath);
   if (err != 0 || names.empty()) return std::nullopt;
   return names.front();
@@ -187,7 +196,17 @@ bool HasWildcard(std::string_view s) {
 
 struct Resolved {
   std::string host;
-  bool root = false;  // a drive's root or the host's "/"
+  bool root = false;      // a drive's root or the host's "/"
+  bool existing = false;  // every component was found
+  // The status (not following a link) of the last component, when the
+  // look that found it gave one.
+  bool haveStat = false;
+  struct stat st {};
+  // A status that answers for the entry as a look that follows links:
+  // one of anything but a link.
+  const struct stat* Followed() const {
+    return haveStat && !S_ISLNK(st.st_mode) ? &st : nullptr;
+  }
 };
 
 }  // namespace
@@ -213,7 +232,9 @@ std::map<char, std::string> DosFs::DrivesFromEnvironment() {
 namespace {
 
 // The drive whose root holds host (the deepest root when roots nest), with
-// the components below it. 0 when host lies on no mapped drive.
+// the components below it. 0 when host lies on no mapped drive. A drive
+// mapped to the host's root "/" holds every path no deeper root holds, as
+// an emulator that mounts "/" shows it.
 char DriveOf(const std::map<char, std::string>& drives, const std::string& host,
              std::vector<std::string>& comps) {
   char found = 0;
@@ -221,7 +242,7 @@ char DriveOf(const std::map<char, std::string>& drives, const std::string& host,
   for (const auto& [letter, root] : drives) {
     for (const std::string& r : {root, RealPathOf(root)}) {
       std::vector<std::string> c;
-      if (r == "/" || !Below(host, r, c)) continue;
+      if (!Below(host, r, c)) continue;
       std::size_t d = SplitComponents(r).size();
       if (!found || d > depth) {
         found = letter;
@@ -273,7 +294,13 @@ std::optional<Resolved> Resolve(DirIndex& looks,
   bool existing = true;
   for (const auto& c : comps) {
     if (existing) {
-      auto m = MatchEntry(looks, cur, c, dosPath);
+      struct stat st;
+      bool exact = false;
+      const bool dirKnown = r.haveStat && S_ISDIR(r.st.st_mode);
+      auto m = MatchEntry(looks, cur, c, dosPath, &st, &exact,
+                          dirKnown ? &r.st : nullptr);
+      r.haveStat = exact;
+      if (exact) r.st = st;
       if (m) {
         cur = JoinHost(cur, {*m});
         continue;
@@ -283,6 +310,7 @@ std::optional<Resolved> Resolve(DirIndex& looks,
     cur = JoinHost(cur, {c});
   }
   r.host = cur;
+  r.existing = existing;
   if (!r.root)
     for (const auto& [letter, dr] : drives)
       if (dr == r.host) r.root = true;
@@ -295,6 +323,29 @@ std::optional<std::string> DosFs::ToHost(std::string_view dosPath) const {
   auto r = Resolve(*looks_, drives_, dosPath);
   if (!r) return std::nullopt;
   return r->host;
+}
+
+std::vector<std::optional<std::string>> DosFs::ExistingIn(
+    std::string_view dir, const std::vector<std::string>& names) const {
+  std::vector<std::optional<std::string>> out(names.size());
+  const auto d = Resolve(*looks_, drives_, dir);
+  if (!d || !d->existing) return out;
+  std::vector<std::string> upper;
+  for (const auto& n : names) upper.push_back(UpperText(n));
+  std::vector<std::vector<std::string>> found;
+  const struct stat* known =
+      d->haveStat && S_ISDIR(d->st.st_mode) ? &d->st : nullptr;
+  if (int err = looks_->LookupAll(d->host, upper, found, known); err != 0) {
+    if (!Absent(err)) LookFailed(err, dir);
+    return out;
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto& f = found[i];
+    if (f.empty()) continue;
+    const bool exact = std::find(f.begin(), f.end(), names[i]) != f.end();
+    out[i] = JoinHost(d->host, {exact ? names[i] : f.front()});
+  }
+  return out;
 }
 
 std::string DosFs::ToDos(std::string_view hostPath) const {
@@ -329,9 +380,12 @@ std::vector<DirEntry> DosFs::Search(std::string_view pattern,
   if (!dir) return {};
   // A plain name is looked up in the index; a pattern lists the directory.
   std::vector<std::string> names;
-  int err = HasWildcard(namePart)
-                ? looks_->List(dir->host, names)
-                : looks_->Lookup(dir->host, UpperText(namePart), names);
+  int err =
+      HasWildcard(namePart)
+          ? looks_->List(dir->host, names)
+          : looks_->Lookup(
+                dir->host, UpperText(namePart), names,
+                dir->haveStat && S_ISDIR(dir->st.st_mode) ? &dir->st : nullptr);
   if (err != 0) {
     if (Absent(err)) return {};
     LookFailed(err, pattern);
@@ -378,40 +432,64 @@ bool DosFs::FileExists(std::string_view path) const {
   return !Search(path, kAttrArchive).empty();
 }
 
-std::optional<std::uint8_t> DosFs::Attributes(std::string_view path) const {
-  auto host = ToHost(path);
-  if (!host) return std::nullopt;
-  struct stat st;
-  if (int err = looks_->Status(*host, st, true); err != 0) {
-    if (AbsentEntry(err)) return std::nullopt;
-    LookFailed(err, path);
+namespace {
+
+// The status of a resolved path, following a link; that of the look that
+// found it when it answers for it. Absent: false.
+bool StatusOf(DirIndex& looks, const Resolved& r, std::string_view dosPath,
+              struct stat& st) {
+  if (const struct stat* known = r.Followed()) {
+    st = *known;
+    return true;
   }
-  return AttrOf(std::filesystem::path(*host).filename().string(), st);
+  if (int err = looks.Status(r.host, st, true); err != 0) {
+    if (AbsentEntry(err)) return false;
+    LookFailed(err, dosPath);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> DosFs::Attributes(std::string_view path) const {
+  auto r = Resolve(*looks_, drives_, path);
+  if (!r) return std::nullopt;
+  struct stat st;
+  if (!StatusOf(*looks_, *r, path, st)) return std::nullopt;
+  return AttrOf(std::filesystem::path(r->host).filename().string(), st);
 }
 
 namespace {
 
+// regular: the file is known to be a regular one, whose read that gives
+// less than asked for has reached the end.
 std::string ReadAll(DirIndex& looks, const std::string& host,
-                    std::string_view dosPath) {
-  struct stat st;
-  if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    Fail(kDosAccessDenied, dosPath, "cannot read directory");
+                    std::string_view dosPath, bool regular) {
+  // Open and read to the end, nothing more: a directory opens as well and
+  // says what it is at the first read.
   int err = looks.Check(LookOp::kOpen, host);
-  std::FILE* f = err != 0 ? nullptr : std::fopen(host.c_str(), "rb");
-  if (!f) {
+  const int fd = err != 0 ? -1 : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     if (err == 0) err = errno;
     Fail(DosErrorOf(err, host, false), dosPath, "cannot open", err);
   }
   std::string data;
   char buf[65536];
-  std::size_t n;
   err = looks.Check(LookOp::kRead, host);
-  while (err == 0 && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    data.append(buf, n);
-  bool bad = err != 0 || std::ferror(f);
-  if (err == 0) err = errno;
-  std::fclose(f);
-  if (bad) Fail(kDosReadError, dosPath, "cannot read", err);
+  while (err == 0) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      data.append(buf, std::size_t(n));
+      if (regular && std::size_t(n) < sizeof buf) break;
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      err = errno;
+    }
+  }
+  ::close(fd);
+  if (err == EISDIR) Fail(kDosAccessDenied, dosPath, "cannot read directory");
+  if (err != 0) Fail(kDosReadError, dosPath, "cannot read", err);
   return data;
 }
 
@@ -419,39 +497,28 @@ std::string ReadAll(DirIndex& looks, const std::string& host,
 
 std::vector<std::string> DosFs::ReadLines(std::string_view path,
                                           std::size_t limit) const {
-  auto host = ToHost(path);
-  if (!host) Fail(kDosPathNotFound, path, "no such drive or path:");
-  std::string data = ReadAll(*looks_, *host, path);
+  auto r = Resolve(*looks_, drives_, path);
+  if (!r) Fail(kDosPathNotFound, path, "no such drive or path:");
+  const struct stat* st = r->Followed();
+  std::string data =
+      ReadAll(*looks_, r->host, path, st && S_ISREG(st->st_mode));
   std::vector<std::string> lines;
-  std::string cur;
-  bool open = false;  // a line has begun and is not ended
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    char c = data[i];
-    if (c == kCtrlZ) break;
-    if (c == '\r' || c == '\n') {
-      lines.push_back(std::move(cur));
-      cur.clear();
-      open = false;
-      if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
-      continue;
-    }
-    open = true;
-    if (cur.size() < limit) cur += c;
-  }
-  if (open) lines.push_back(std::move(cur));
+  ForEachTextLine(data, limit,
+                  [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
-std::optional<std::string> DosFs::ReadBytes(std::string_view path) const {
-  auto host = ToHost(path);
-  if (!host) return std::nullopt;
+std::optional<std::string> DosFs::ReadBytes(std::string_view path,
+                                            std::uint8_t* attributes) const {
+  auto r = Resolve(*looks_, drives_, path);
+  if (!r) return std::nullopt;
   struct stat st;
-  if (int err = looks_->Status(*host, st, true); err != 0) {
-    if (AbsentEntry(err)) return std::nullopt;
-    LookFailed(err, path);
-  }
-  if (!S_ISREG(st.st_mode)) return std::nullopt;
-  return ReadAll(*looks_, *host, path);
+  if (!StatusOf(*looks_, *r, path, st) || !S_ISREG(st.st_mode))
+    return std::nullopt;
+  if (attributes)
+    *attributes =
+        AttrOf(std::filesystem::path(r->host).filename().string(), st);
+  return ReadAll(*looks_, r->host, path, true);
 }
 
 std::string DosFs::CurrentDir() const { return ToDos(Cwd()); }

@@ -58,6 +58,12 @@ struct DirEntry {
 };
 
 class TextWriter;
+class PieceReader;
+
+// Whether an append follows a symbolic link at the name: HAULER's own
+// files are never written through one; a log named by the operator may be
+// one.
+enum class Links { kRefuse, kFollow };
 
 // The file system as a DOS program sees it. Drives map to host directories;
 // a path is "X:\..." on a mapped drive or a host path beginning with "/".
@@ -103,6 +109,13 @@ class DosFs {
 
   // An ordinary file (found with mask archive) of that name exists.
   bool FileExists(std::string_view path) const;
+  // The host path of each of names (plain file names) that exists in the
+  // directory dir, matched as ToHost matches a name (the exact one first,
+  // else the smallest in another case); nullopt for a name that does not
+  // exist. The directory is looked at once for them all. A look that fails
+  // for another reason than absence throws IoError.
+  std::vector<std::optional<std::string>> ExistingIn(
+      std::string_view dir, const std::vector<std::string>& names) const;
 
   // Attributes of one entry, nullopt when it does not exist.
   std::optional<std::uint8_t> Attributes(std::string_view path) const;
@@ -114,11 +127,23 @@ class DosFs {
                                              std::size_t limit = 255) const;
 
   // The whole file as bytes (help file). nullopt when it does not exist.
-  std::optional<std::string> ReadBytes(std::string_view path) const;
+  // Its attributes into *attributes when asked for.
+  std::optional<std::string> ReadBytes(
+      std::string_view path, std::uint8_t* attributes = nullptr) const;
 
-  // Create (truncate) or append; failures throw IoError.
+  // Create a temporary new: a file left at its name is removed first (a
+  // symbolic link there is refused, never followed), and the file is
+  // created exclusively. Failures throw IoError.
   TextWriter Create(std::string_view path) const;
-  TextWriter Append(std::string_view path) const;
+  // Open for appending (created when missing): each flush of the writer is
+  // one write at the end of the file as it is then; new text overwrites a
+  // Ctrl-Z in the last 128 bytes, and a last line without its line end is
+  // ended first. The writer holds the file's own lock (flock) until it is
+  // closed, so that appends of other programs wait and never see one half
+  // done; past a few seconds that is an IoError. A caller that reads the
+  // file to rewrite it holds a lock of platform/file_lock.h as well.
+  // Failures throw IoError.
+  TextWriter Append(std::string_view path, Links links = Links::kRefuse) const;
 
   // Delete a file; failure (missing, directory, ...) throws IoError.
   virtual void Delete(std::string_view path) const;
@@ -145,6 +170,7 @@ class DosFs {
   void SetLookHook(LookHook hook) const { looks_->SetHook(std::move(hook)); }
 
  private:
+  friend class PieceReader;  // its opens and reads pass the look hook
   // The looks at the host and the index of directory names (shared by
   // copies of this object).
   std::shared_ptr<DirIndex> looks_ = std::make_shared<DirIndex>();

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
+#include "platform/file_lock.h"
 #include "platform/process.h"
 #include "profiles/station_profile.h"
 #include "ui/console.h"
@@ -41,17 +44,11 @@ struct PaneCursor {
 struct DoFile {
   std::string path;
   AtomicFile out;
-  // Set while a plan is made: the lines go here instead of to the file.
-  std::vector<std::string>* planned = nullptr;
-  void Line(std::string_view text) {
-    if (planned)
-      planned->emplace_back(text);
-    else
-      out.WriteLine(text);
+  void Line(std::string_view text) { out.WriteLine(text); }
+  void Lines(const std::vector<std::string>& lines) {
+    for (const std::string& l : lines) out.WriteLine(l);
   }
 };
-
-struct Plan;  // dofile/plan.h
 
 struct Context {
   Context(Console& c, DosFs& f, Clock& k, Process& p)
@@ -81,10 +78,22 @@ struct Context {
   DoFile doFile;
   bool newFiles = false;   // set by CheckNewEntries
   DirEntry currentUpload;  // the upload walk's current search record
+  // AT.KX's temporary while a pass builds it (dofile/scheduler.h): open
+  // from the pass's start to its finish, which alone syncs it before the
+  // rename; the pass holds AT.KX's lock all that time.
+  TextWriter schedulerTemp;
+  std::string schedulerTail;  // its last 128 bytes
 
-  // Set while the queue view predicts a turn: what the pass would do is
-  // recorded there and nothing is written (dofile/plan.h). Null in a run.
-  Plan* plan = nullptr;
+  // The locks that keep programs apart (profiles/station_lock.h): how
+  // long a program waits for one (HAULER_LOCK_WAIT), the lock files this
+  // run holds (upper-cased), and where an unattended run says, once, that
+  // it waits (the menu says so on its status line).
+  int lockWaitSeconds = kDefaultLockWaitSeconds;
+  std::set<std::string> locksHeld;
+  std::function<void(const std::string&)> sayWaiting;
+  // Where an unattended run says a warning that is not a station's (a pass
+  // that finds no profile): stderr in hauler.
+  std::function<void(const std::string&)> sayWarning;
 };
 
 // Ends the run through the orderly exit: start directory back, cursor

@@ -33,11 +33,12 @@ std::string PassLogPath(const Context& ctx) {
 }
 
 void LogEvent(Context& ctx, std::string_view text) {
-  // A plan predicts the pass: nothing it decides has happened.
-  if (!ctx.unattended() || ctx.plan) return;
+  if (!ctx.unattended()) return;
   const std::string path = PassLogPath(ctx);
   if (path.empty()) return;
-  TextWriter w = ctx.fs.Append(path);
+  // The operator may have made the log a link elsewhere. Two trees may
+  // share one log: each line goes in with one write at its end.
+  TextWriter w = ctx.fs.Append(path, Links::kFollow);
   // A log for the Linux side: lines end in LF alone.
   w.Write(Stamp(ctx.clock) + " " + std::string(text) + "\n");
   w.Close();

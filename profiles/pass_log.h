@@ -17,11 +17,14 @@
 //   CALL new directory <dir>                  a new remote directory was seen
 //   CALL message filed <file>                 a system message was filed
 //   CALL queue-pop removed <record>           queue-pop took its record
+//   waiting up to <n> s for <lock>, held by another program
+//                                             the run waits for a lock
 // A station's uploads are logged when there are any. A deferred job's
 // reason: "byte limit reached" or "no download block for GP"; a removed
 // job's: "larger than the byte limit", "invalid name", "invalid size",
-// "file missing" or "not a record". Nothing is logged while a plan of
-// the next pass is made.
+// "file missing" or "not a record" (a blank line is dropped unlogged).
+// A plan of the next pass (dofile/plan.h) logs nothing: its sink keeps
+// what the turn decides instead.
 #pragma once
 
 #include <string>

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The transfer panes and their log line, the message addressee, the
-// catalogue due test with the day file <CALL>.DAY, and the byte limit.
+// catalogue due test with the day file <CALL>.DAY, the forwarding hours
+// and the byte limit.
 #include "profiles/pass_shared.h"
+
+#include <algorithm>
 
 #include "profiles/station_files.h"
 #include "profiles/transfer_panes.h"
@@ -77,27 +80,57 @@ bool CatalogDueOn(const StationProfile& p, std::string_view line, Date today) {
   return due;
 }
 
-bool CatalogDue(Context& ctx) {
+CatalogueDecision DecideCatalogue(const Context& ctx) {
   const StationProfile& p = ctx.profile;
-  if (p.catalogDays <= 0 || p.programType == ProgramType::GP) return false;
-
-  const Date today = ctx.clock.Today();
   const StationFiles files(ctx.home, p.call);
-  const std::string& path = files.dayFile;
-  EnsureFileExists(ctx.fs, path);
-  const auto lines = ctx.fs.ReadLines(path, 9);
-  const std::string line = lines.empty() ? std::string() : lines.front();
-  const bool due = CatalogDueOn(p, line, today);
+  CatalogueDecision d;
+  d.used = p.catalogDays > 0 && p.programType != ProgramType::GP;
+  if (!d.used) return d;
+  // A day file that does not exist yet reads as one that is empty. Its
+  // first line, as ReadLines would give it: up to the first line end or
+  // Ctrl-Z, at most 9 characters.
+  d.dayBytes = ctx.fs.ReadBytes(files.dayFile, &d.dayAttributes);
+  std::string line;
+  if (d.dayBytes) {
+    const std::size_t end = d.dayBytes->find_first_of("\r\n\x1A");
+    line = d.dayBytes->substr(0, std::min<std::size_t>(end, 9));
+  }
+  const Date today = ctx.clock.Today();
+  d.due = CatalogDueOn(p, line, today);
+  d.dayLine = d.due ? TwoDigitText(static_cast<unsigned>(today.day)) +
+                          TwoDigitText(static_cast<unsigned>(today.month)) +
+                          "\xFF"
+                    : line;
+  return d;
+}
 
-  const std::string stored =
-      due ? TwoDigitText(static_cast<unsigned>(today.day)) +
-                TwoDigitText(static_cast<unsigned>(today.month)) + "\xFF"
-          : line;
+void ApplyCatalogue(Context& ctx, const CatalogueDecision& d) {
+  if (!d.used) return;
+  const StationFiles files(ctx.home, ctx.profile.call);
+  // Not due, and the day file holds just the line it would be given: the
+  // rewrite would leave it as it is. A read-only one is still refused by
+  // the rewrite below, as it always was.
+  if (!d.due && d.dayBytes == d.dayLine + "\r\n" &&
+      !(d.dayAttributes & kAttrReadOnly))
+    return;
+  EnsureFileExists(ctx.fs, files.dayFile);
   // The marker first: a run that ends between the two finds the request
   // still due, or still marked.
-  if (due) EnsureFileExists(ctx.fs, files.marker);
-  ReplaceFile(ctx.fs, path, files.dayFileTemp, {stored});
-  return due;
+  if (d.due) EnsureFileExists(ctx.fs, files.marker);
+  ReplaceFile(ctx.fs, files.dayFile, files.dayFileTemp, {d.dayLine});
+}
+
+bool CatalogDue(Context& ctx) {
+  const CatalogueDecision d = DecideCatalogue(ctx);
+  ApplyCatalogue(ctx, d);
+  return d.due;
+}
+
+std::vector<int> ForwardingHours(int interval) {
+  std::vector<int> hours;
+  if (interval <= 0) return hours;
+  for (int h = 1; h <= 23; h += interval) hours.push_back(h);
+  return hours;
 }
 
 bool WithinByteLimit(std::int64_t limit, std::int64_t total, bool mayReach) {

@@ -3,6 +3,7 @@
 // window (the right transfer pane, or a box of the GEGEVENS list).
 #include <string>
 
+#include "profiles/pass_shared.h"
 #include "profiles/profile.h"
 #include "ui/colours.h"
 #include "util/text.h"
@@ -15,9 +16,10 @@ namespace {
 // holds 01, 01 + interval, 01 + 2 * interval, ... up to 23. The first of
 // them after the current hour (the line of the current hour itself has run
 // at its :00), or 01 of the next day when none is left today.
+// The first of the station's hours in AT.KX after this one; the first of
+// the day when none is left today.
 int NextForwardingHour(int interval, int hour) {
-  if (interval <= 0) return 1;
-  for (int h = 1; h <= 23; h += interval)
+  for (int h : ForwardingHours(interval))
     if (h > hour) return h;
   return 1;
 }

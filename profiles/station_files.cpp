@@ -19,23 +19,33 @@ StationFiles::StationFiles(const HomeDirs& home, std::string_view call) {
   dayFileTemp = h + ".DA$";
   marker = h + ".GO!";
   messageList = h + ".LST";
+  messageIntent = h + ".MS!";
+  messageIntentTemp = h + ".M!$";
+  lock = h + ".LCK";
   doFile = k + ".KXD";
   doFileTemp = k + ".KD$";
   scheduler = home.kxDir + "AT.KX";
   schedulerTemp = home.kxDir + "AT.$$$";
+  schedulerLock = home.kxDir + "AT.KXL";
 }
 
 std::vector<std::string> StationFiles::Temporaries() const {
-  return {profileTemp, queueTemp,   queuePopTemp, queueEditTemp,
-          dirListTemp, dayFileTemp, doFileTemp,   schedulerTemp};
+  return {profileTemp,       queueTemp,   queuePopTemp,
+          queueEditTemp,     dirListTemp, dayFileTemp,
+          messageIntentTemp, doFileTemp,  schedulerTemp};
 }
 
 std::vector<std::string> StationFiles::Names() const {
-  std::vector<std::string> all = {profile,     queue,   dirList,
-                                  saveFile,    dayFile, marker,
-                                  messageList, doFile,  scheduler};
+  std::vector<std::string> all = {profile, queue,    dirList,     saveFile,
+                                  dayFile, marker,   messageList, messageIntent,
+                                  doFile,  scheduler};
   for (auto& t : Temporaries()) all.push_back(t);
+  for (auto& l : Locks()) all.push_back(l);
   return all;
+}
+
+std::vector<std::string> StationFiles::Locks() const {
+  return {lock, schedulerLock};
 }
 
 std::string MessageTempOf(std::string_view base) {

@@ -30,16 +30,23 @@ struct StationFiles {
   std::string dayFileTemp;    // <CALL>.DA$
   std::string marker;         // <CALL>.GO!
   std::string messageList;    // <CALL>.LST
+  // The system messages a step of the turn is filing (catalogue/messages.h)
+  std::string messageIntent;      // <CALL>.MS!
+  std::string messageIntentTemp;  // <CALL>.M!$
+  std::string lock;               // <CALL>.LCK (the station's lock file)
   // KXDIR
   std::string doFile;         // <CALL>.KXD
   std::string doFileTemp;     // <CALL>.KD$
   std::string scheduler;      // AT.KX
   std::string schedulerTemp;  // AT.$$$
+  std::string schedulerLock;  // AT.KXL (the pass's lock file of AT.KX)
 
-  // Every name above, files and temporaries.
+  // Every name above: files, temporaries and lock files.
   std::vector<std::string> Names() const;
   // The temporaries alone.
   std::vector<std::string> Temporaries() const;
+  // The lock files alone (profiles/station_lock.h).
+  std::vector<std::string> Locks() const;
 };
 
 // The temporary sibling a system message base + ".NNN" is written

@@ -7,35 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "profiles/profile_form.h"
+
 namespace hauler {
 
 enum class ProgramType { KX, GP, QZBOX };
-
-// The settings slots, numbered as the settings lines of the profile and
-// named as the fields they hold.
-enum ProfileSlot : int {
-  kSlotProgram = 1,
-  kSlotUploadDir = 2,
-  kSlotMycall = 3,
-  kSlotSysop = 4,
-  kSlotDownloadDir = 5,
-  kSlotReverse = 6,
-  kSlotReserved = 7,  // stored, never read
-  kSlotCatalogDays = 8,
-  kSlotCaptureDir = 9,
-  kSlotFwdInterval = 10,
-  kSlotPreambleLine = 11,
-  kSlotBbsWaitText = 12,
-  kSlotReverseText = 13,
-  kSlotSendWaitText = 14,
-  kSlotTitleWaitText = 15,
-  kSlotTitleText = 16,
-  kSlotUploadWaitText = 17,
-  kSlotAutoSelect = 18,
-  kSlotMaxBytes = 19,
-  kSlotListTemplate = 20,
-};
-inline constexpr int kSettingsSlots = 20;
 
 struct StationProfile {
   std::string call;  // from the file name, at most 8

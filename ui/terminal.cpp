@@ -38,12 +38,17 @@ constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1002l";
 constexpr int kEscWaitMs = 25;  // ESC followed by nothing this long is Esc
 // A look for input that finds nothing waits this long for some to come:
 // briefly right after input was taken, as a program reads what was typed
-// ahead, and a few tens of milliseconds once the program idles, so that a
-// waiting menu wakes a few dozen times a second instead of spinning. Input
-// ends a wait at once, so a key or click is taken as soon as it comes.
+// ahead; a few tens of milliseconds once a look found nothing, as a
+// program that shows its progress may look for a key between its steps;
+// and once a look found nothing and the screen has not changed since, the
+// program only waits for input, and so does the look: until input, a
+// resize or a signal comes, or a second has passed (a wake that costs one
+// poll, so that a program that looks for keys while it works without
+// showing anything still goes on). Input ends every wait at once, so a key
+// or click is taken as soon as it comes.
 constexpr int kBriefWaitMs = 5;
 constexpr int kIdleWaitMs = 30;
-constexpr int kBlockSliceMs = 200;
+constexpr int kRestWaitMs = 1000;
 
 std::string TooSmallMessage(int rows, int cols) {
   return "Niet in een TekstMode!\nHAULER heeft een terminal van minstens "
@@ -99,7 +104,14 @@ class TerminalBackend : public ConsoleBackend {
   void DropInput();
   bool Fill(int timeoutMs);
   void Pump(int timeoutMs);
-  int WaitMs() const { return idle_ ? kIdleWaitMs : kBriefWaitMs; }
+  int WaitMs() const {
+    return !idle_ ? kBriefWaitMs : drew_ ? kIdleWaitMs : kRestWaitMs;
+  }
+  // A look for input has been made.
+  void Looked() {
+    idle_ = keys_.empty() && mouse_.empty();
+    drew_ = false;
+  }
 
   Clock& clock_;
   bool delays_;
@@ -120,6 +132,7 @@ class TerminalBackend : public ConsoleBackend {
   std::deque<MouseEvent>& mouse_ = input_.mouse;
   bool eof_ = false;
   bool idle_ = false;  // the last look for input found nothing
+  bool drew_ = false;  // the terminal was updated since that look
 };
 
 void TerminalBackend::Take() {
@@ -238,6 +251,7 @@ void TerminalBackend::ShowTooSmall() {
   cursorState_ = -1;
   refresh();
   noticeShown_ = true;
+  drew_ = true;
 }
 
 // A new size, or a size too small for a while since the last look. While
@@ -246,7 +260,8 @@ void TerminalBackend::ShowTooSmall() {
 // dropped when the notice appears, and what was typed while it stood is
 // dropped when the terminal grows back, so that nothing acts unseen.
 void TerminalBackend::CheckSize() {
-  if (!active_) return;
+  // Without a resize signal the size is the one last read: no look.
+  if (!active_ || !TerminalSignals::TakeResized()) return;
   int rows = 0, cols = 0;
   if (!TerminalSize(rows, cols)) return;
   const bool sawSmall = TerminalSignals::TakeSawSmall();
@@ -315,6 +330,7 @@ void TerminalBackend::Present(const Screen& screen) {
   cursorRow_ = row;
   cursorCol_ = col;
   refresh();
+  drew_ = true;
 }
 
 void TerminalBackend::Restore() {
@@ -349,11 +365,13 @@ void TerminalBackend::PrintAfterRestore(const std::string& line) {
 
 // Reads what the terminal sent within timeoutMs; true when bytes came.
 bool TerminalBackend::Fill(int timeoutMs) {
-  struct pollfd p {
-    STDIN_FILENO, POLLIN, 0
-  };
-  const int r = poll(&p, 1, timeoutMs);
+  // A resize wakes the wait too; CheckSize then reads the new size.
+  struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0},
+                        {TerminalSignals::ResizeFd(), POLLIN, 0}};
+  const int r = poll(p, p[1].fd >= 0 ? 2 : 1, timeoutMs);
   if (r <= 0) return false;
+  if (p[1].fd >= 0 && p[1].revents != 0) TerminalSignals::DrainResizeFd();
+  if (p[0].revents == 0) return false;
   char buf[4096];
   const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
   if (n > 0) {
@@ -381,12 +399,14 @@ void TerminalBackend::Pump(int timeoutMs) {
 
 bool TerminalBackend::KeyWaiting() {
   Pump(keys_.empty() && mouse_.empty() ? WaitMs() : 0);
-  idle_ = keys_.empty() && mouse_.empty();
+  Looked();
   return !keys_.empty();
 }
 
 std::uint16_t TerminalBackend::ReadKey() {
-  while (keys_.empty()) Pump(kBlockSliceMs);
+  // Until a key comes; a resize or a signal ends the poll for a look at
+  // the size and at the end of the input.
+  while (keys_.empty()) Pump(-1);
   idle_ = false;
   const std::uint16_t key = keys_.front();
   keys_.pop_front();
@@ -395,7 +415,7 @@ std::uint16_t TerminalBackend::ReadKey() {
 
 std::optional<MouseEvent> TerminalBackend::PollMouse() {
   Pump(keys_.empty() && mouse_.empty() ? WaitMs() : 0);
-  idle_ = keys_.empty() && mouse_.empty();
+  Looked();
   if (mouse_.empty()) return std::nullopt;
   const MouseEvent e = mouse_.front();
   mouse_.pop_front();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "util/text.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace hauler {
@@ -71,24 +72,46 @@ std::string NormaliseDir(std::string_view path) {
 }
 
 std::string ListingLine(std::string_view name, std::int64_t size) {
+  std::string line;
+  AppendListingLine(line, name, size);
+  return line;
+}
+
+void AppendListingLine(std::string& out, std::string_view name,
+                       std::int64_t size) {
   constexpr std::size_t kWidth = 21;
   constexpr std::size_t kExtColumn = 9;  // zero-based column 10
-  std::string s = StripSpaces(name);
-  std::string line;
-  std::size_t dot = s.rfind('.');
-  if (dot == std::string::npos) {
-    line = s;
-    if (line.size() < kWidth) line.resize(kWidth, ' ');
+  // The name without its blanks, in place at the end of out.
+  const std::size_t at = out.size();
+  for (char c : name)
+    if (c != ' ') out += c;
+  const std::size_t dot = out.rfind('.');
+  if (dot == std::string::npos || dot < at) {
+    if (out.size() - at < kWidth) out.resize(at + kWidth, ' ');
   } else {
-    line.assign(kWidth, ' ');
-    for (std::size_t i = 0; i < dot && i < kWidth; ++i) line[i] = s[i];
+    char line[kWidth];
+    std::fill(line, line + kWidth, ' ');
+    std::copy(out.begin() + std::ptrdiff_t(at),
+              out.begin() + std::ptrdiff_t(std::min(dot, at + kWidth)), line);
     for (std::size_t i = dot + 1, col = kExtColumn;
-         i < s.size() && col < kWidth; ++i, ++col)
-      line[col] = s[i];
+         i < out.size() && col < kWidth; ++i, ++col)
+      line[col] = out[i];
+    out.resize(at);
+    out.append(line, kWidth);
   }
-  std::string t = IntToText(size);
-  std::size_t keep = line.size() > t.size() ? line.size() - t.size() : 0;
-  return line.substr(0, keep) + t;
+  // The size ends the line, over what it covers.
+  char digits[24];
+  std::size_t n = 0;
+  std::uint64_t mag =
+      size < 0 ? std::uint64_t(0) - std::uint64_t(size) : std::uint64_t(size);
+  do {
+    digits[sizeof digits - ++n] = char('0' + mag % 10);
+    mag /= 10;
+  } while (mag != 0);
+  if (size < 0) digits[sizeof digits - ++n] = '-';
+  const std::size_t length = out.size() - at;
+  out.resize(at + (length > n ? length - n : 0));
+  out.append(digits + sizeof digits - n, n);
 }
 
 std::optional<std::int32_t> ReadNumber(std::string_view text,
@@ -191,6 +214,12 @@ bool IsValidDosPath(std::string_view path) {
     }
   }
   return IsValidDosName(path.substr(start));
+}
+
+bool HasDriveLetter(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') ||
+          (path[0] >= 'a' && path[0] <= 'z'));
 }
 
 }  // namespace hauler

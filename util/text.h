@@ -45,6 +45,9 @@ std::string NormaliseDir(std::string_view path);
 // 21-column listing line: base name, extension at column 10, size
 // right-aligned ending in column 21.
 std::string ListingLine(std::string_view name, std::int64_t size);
+// ListingLine(name, size) appended to out.
+void AppendListingLine(std::string& out, std::string_view name,
+                       std::int64_t size);
 
 // How a number may be written for the number reader.
 struct NumberForm {
@@ -88,5 +91,9 @@ bool IsValidDosName(std::string_view name);
 // Not empty, and its file name part (after the last separator) is a valid
 // name.
 bool IsValidDosPath(std::string_view path);
+
+// A path that names its drive, "X:..." (X a letter in either case): a DOS
+// path, as opposed to a host path.
+bool HasDriveLetter(std::string_view path);
 
 }  // namespace hauler

@@ -2,24 +2,23 @@
 // The fault sweep: a pass over the fault scenario (tests/e2e/lib) with the
 // nth mutating file operation failing, or the power cut there, for every
 // n; the same for queue-pop and for the menu's queue append. After each
-// interrupted run the files must be whole and nothing lost, and a clean
-// rerun must end where an uninterrupted run ends.
+// interrupted run the files must be whole and nothing lost, and one clean
+// rerun must end where an uninterrupted run ends, file for file: no record
+// queued twice, no message filed twice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "core/drivers.h"
 #include "dofile/efc_queue.h"
 #include "platform/fault.h"
 #include "support/fixture.h"
+#include "support/temporaries.h"
 #include "ui/windows.h"
 #include "util/crc32.h"
 #include "util/text.h"
@@ -28,25 +27,13 @@ namespace hauler {
 namespace {
 
 using testing::TestWorld;
-namespace fsys = std::filesystem;
 
 using Lines = std::vector<std::string>;
-using Snap = std::map<std::string, std::string>;  // relative path -> bytes
+using Snap = testing::TreeSnapshot;  // relative path -> bytes
+using testing::IsTemporary;
 
 const std::string kPopPrefix = "!!DC:\\HAULER\\HAULER.EXE EFC ";
 const std::vector<std::string> kCalls = {"PI8KX", "PD2GP", "PI1QZB"};
-
-Snap Take(const fsys::path& root) {
-  Snap s;
-  for (const auto& e : fsys::recursive_directory_iterator(root)) {
-    if (!e.is_regular_file()) continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    s[fsys::relative(e.path(), root).string()] = ss.str();
-  }
-  return s;
-}
 
 // The scenario, built once by the script the end-to-end sweep uses too.
 const Snap& Scenario() {
@@ -56,7 +43,7 @@ const Snap& Scenario() {
                             "/tests/e2e/lib/fault_scenario.sh' '" +
                             t.root().string() + "'";
     if (std::system(cmd.c_str()) != 0) return Snap{};
-    return Take(t.root());
+    return t.snapshot();
   }();
   return s;
 }
@@ -66,12 +53,6 @@ void Restore(TestWorld& w, const Snap& s) {
   // The directories of the scenario that hold no file.
   for (const char* d : {"CAP", "UP/PI8KX", "UP/PD2GP", "UP/PI1QZB"})
     w.tree.mkdir(d);
-}
-
-bool IsTemporary(const std::string& rel) {
-  for (const char* ext : {".$", ".~$$", ".$#$", ".DI$", ".DA$", ".KD$", ".MS$"})
-    if (rel.ends_with(ext)) return true;
-  return rel == "KX/AT.$$$";
 }
 
 enum class End { kExit, kIoError, kPowerCut };
@@ -104,7 +85,7 @@ Run Pass(const Snap& s, long n, fault::Mode mode, long* ops = nullptr) {
   const End end = Guarded([&] { ForwardingPass(w.ctx); });
   if (ops) *ops = fault::Operations();
   fault::Disarm();
-  return {end, Take(w.tree.root())};
+  return {end, w.tree.snapshot()};
 }
 
 void PopOnce(TestWorld& w, const std::string& call, const std::string& tag) {
@@ -202,6 +183,20 @@ void CheckInterrupted(const Snap& s0, const Snap& su, const Snap& s1,
           << b1;
       continue;
     }
+    if (rel.ends_with(".MS!")) {
+      // The record of the messages a step was filing: it stands only
+      // while the step is under way, and holds whole lines, each the
+      // CRC-32 of a message and the number it takes.
+      EXPECT_FALSE(in0 || inU) << what << ": " << rel;
+      for (const auto& l : testing::SplitCrLf(b1)) {
+        EXPECT_TRUE(l.size() == 26 && l[8] == ' ' &&
+                    l.substr(0, 8).find_first_not_of("0123456789ABCDEF") ==
+                        std::string::npos &&
+                    l.substr(9, 14) == "C:\\REM\\PA3XYZ.")
+            << what << ": " << rel << " holds " << l;
+      }
+      continue;
+    }
     // Every other file: the old content or the complete new content.
     // (A file the pass makes sure of before reading it may stand empty.)
     const bool old =
@@ -254,100 +249,113 @@ void CheckDoFilesRun(const Snap& s1, const std::string& what) {
   }
 }
 
-Lines FirstOfEach(const Lines& lines) {
+// What the reruns of a sweep came to, against the uninterrupted run.
+struct Tally {
+  long runs = 0;
+  long duplicates = 0;  // a queue holds a record twice
+  long repeats = 0;     // a system message filed a second time
+  long early = 0;       // a do-file asks one pass early for a new listing
+  std::string first;    // the first duplicate or repeat met
+};
+
+// The do-file of the rerun less the listings of directories that the
+// interrupted run had added to the profile before the fault: the rerun
+// loads the profile with them and asks for their listings at once, the
+// uninterrupted run (which loaded the profile before its capture added
+// them) from its next pass on. Each listing is the five lines of a KX
+// station's catalogue block.
+Lines WithoutEarlyListings(const Lines& want, const Lines& got) {
+  const std::set<std::string> w(want.begin(), want.end());
   Lines out;
-  std::set<std::string> seen;
-  for (const auto& l : lines)
-    if (seen.insert(l).second) out.push_back(l);
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (i + 2 < got.size() && got[i + 2].starts_with("//CAT ") &&
+        !w.count(got[i + 2])) {
+      i += 4;
+      continue;
+    }
+    out.push_back(got[i]);
+  }
   return out;
 }
 
-// A queue that holds a read or download record twice, because a message
-// list was read or a selection queued again, and the do-file with a block
-// for each: a repeat, never a loss.
-bool Repeated(const std::string& rel, const std::string& want,
-              const std::string& got) {
-  const Lines w = testing::SplitCrLf(want), g = testing::SplitCrLf(got);
-  if (rel.ends_with(".EFC")) {
-    if (FirstOfEach(g) != w) return false;
-    std::multiset<std::string> extra = Multi(g);
-    for (const auto& l : w) extra.erase(extra.find(l));
-    for (const auto& l : extra)
-      if (l.empty() || (l[0] != 'A' && l[0] != 'B')) return false;
-    return true;
-  }
-  // The do-file: a block for each repeated job, and a catalogue listing
-  // for a directory the profile gained before the fault (the rerun loads
-  // the profile with it).
-  if (rel.ends_with(".KXD")) {
-    const std::set<std::string> ws(w.begin(), w.end()), gs(g.begin(), g.end());
-    if (!std::includes(gs.begin(), gs.end(), ws.begin(), ws.end()))
-      return false;
-    for (const auto& l : gs)
-      if (!ws.count(l) && !l.starts_with("//CAT ")) return false;
-    return true;
-  }
-  return false;
-}
-
-// Known open: capture deletes the SaveFile before it sends its new-files
-// notice, so a fault in between loses the notice (the entries stay new in
-// the DirList). Set to true once the notice goes out first.
-constexpr bool kCaptureNoticeBeforeDelete = true;
-
-// A capture interrupted part way has appended some entries to the DirList;
-// the rerun counts those as known, so its new-files message names fewer
-// files (the entries themselves stay new and are offered all the same).
-// Such messages compare without their count.
-std::string WithoutNewFilesCount(const std::string& text) {
-  const std::string lead = "Er zijn ";
-  const auto at = text.find(lead);
-  if (at == std::string::npos ||
-      text.find(" nieuwe File(s)", at) == std::string::npos)
-    return text;
-  std::size_t end = at + lead.size();
-  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-  return text.substr(0, at + lead.size()) + "#" + text.substr(end);
-}
-
-// The clean rerun ends where the uninterrupted run ends. What may repeat:
-// a message (new directory, too large job), so a message may stand twice,
-// and a message-list read or a queued selection.
+// One more run after a fault ends where the uninterrupted run ends, file
+// for file: the same queues, DirLists, profiles, do-files and the same
+// system messages under the same numbers. The one difference allowed is
+// the early listing above; a duplicate record and a repeated message are
+// counted and fail the sweep. (What may repeat on the link, a transfer
+// whose confirmation was lost, is the terminal's: the pass writes no
+// transfer, and kxsim's dropped-link test covers it.)
 void CheckConverged(const Snap& s0, const Snap& su, const Snap& s2,
-                    const std::string& what) {
-  std::multiset<std::string> mu, m2;
-  for (const auto& [rel, bytes] : su) {
-    if (IsTemporary(rel)) continue;
-    if (rel.starts_with("REM/")) {
-      if (!s0.count(rel)) mu.insert(WithoutNewFilesCount(bytes));
-      continue;
+                    const std::string& what, Tally& tally) {
+  bool duplicate = false, repeat = false, early = false;
+  std::set<std::string> names;
+  for (const auto* s : {&su, &s2})
+    for (const auto& [rel, bytes] : *s)
+      if (!IsTemporary(rel)) names.insert(rel);
+  std::multiset<std::string> mu, m2;  // the messages the run filed
+  std::set<std::string> doubled;      // stations whose queue holds one twice
+  // The station of a HAULER/ or KX/ file: its name up to the dot.
+  auto call = [](const std::string& rel) {
+    const std::string name = rel.substr(rel.find('/') + 1);
+    return name.substr(0, name.find('.'));
+  };
+  for (const std::string& rel : names) {
+    const bool inU = su.count(rel), in2 = s2.count(rel);
+    if (rel.starts_with("REM/") && !s0.count(rel)) {
+      if (inU) mu.insert(su.at(rel));
+      if (in2) m2.insert(s2.at(rel));
     }
-    const bool same = s2.count(rel) && s2.at(rel) == bytes;
-    EXPECT_TRUE(same || (s2.count(rel) && Repeated(rel, bytes, s2.at(rel))))
-        << what << ": after the rerun " << rel << " is\n"
-        << (s2.count(rel) ? s2.at(rel) : "(missing)") << "\nnot\n"
-        << bytes;
-  }
-  for (const auto& [rel, bytes] : s2) {
-    if (IsTemporary(rel)) continue;
-    if (rel.starts_with("REM/")) {
-      if (s0.count(rel)) {
-        EXPECT_EQ(bytes, s0.at(rel)) << what << ": " << rel;
-      } else {
-        m2.insert(WithoutNewFilesCount(bytes));
+    if (inU && in2 && su.at(rel) == s2.at(rel)) continue;
+    const Lines w = inU ? testing::SplitCrLf(su.at(rel)) : Lines{};
+    const Lines g = in2 ? testing::SplitCrLf(s2.at(rel)) : Lines{};
+    if (inU && in2 && rel.ends_with(".EFC")) {
+      const auto mw = Multi(w), mg = Multi(g);
+      bool more = false;
+      for (const auto& r : mg) more |= mg.count(r) > mw.count(r);
+      if (more) {
+        duplicate = true;
+        doubled.insert(call(rel));
+        if (tally.first.empty())
+          tally.first = what + ": after the rerun " + rel +
+                        " holds a record twice:\n" + s2.at(rel);
+        continue;
       }
-      continue;
     }
-    EXPECT_TRUE(su.count(rel)) << what << ": after the rerun also " << rel;
-  }
-  for (const auto& m : mu) {
-    if (!kCaptureNoticeBeforeDelete && m != WithoutNewFilesCount(m) &&
-        m2.count(m) == 0)
-      continue;
-    EXPECT_GE(m2.count(m), mu.count(m)) << what << ": message missing " << m;
+    if (inU && in2 && rel.ends_with(".KXD")) {
+      if (WithoutEarlyListings(w, g) == w) {
+        early = true;
+        continue;
+      }
+      if (doubled.count(call(rel))) continue;  // a block for each, counted
+    }
+    if (rel.starts_with("REM/") && !s0.count(rel)) continue;  // below
+    ADD_FAILURE() << what << ": after the rerun " << rel << " is\n"
+                  << (in2 ? s2.at(rel) : "(missing)") << "\nnot\n"
+                  << (inU ? su.at(rel) : "(missing)");
   }
   for (const auto& m : m2)
+    if (m2.count(m) > mu.count(m)) {
+      repeat = true;
+      if (tally.first.empty())
+        tally.first = what + ": a message filed again:\n" + m;
+    }
+  for (const auto& m : mu)
+    EXPECT_GE(m2.count(m), mu.count(m)) << what << ": message missing " << m;
+  for (const auto& m : m2)
     EXPECT_TRUE(mu.count(m)) << what << ": message not of the run " << m;
+  // With every message there, each one once, the numbers must agree too.
+  if (mu == m2) {
+    for (const auto& [rel, bytes] : su) {
+      if (rel.starts_with("REM/") && !s0.count(rel)) {
+        EXPECT_TRUE(s2.count(rel) && s2.at(rel) == bytes)
+            << what << ": message " << rel << " under another number";
+      }
+    }
+  }
+  tally.runs += 1;
+  tally.duplicates += duplicate;
+  tally.repeats += repeat;
+  tally.early += early;
 }
 
 struct Uninterrupted {
@@ -386,23 +394,29 @@ TEST(FaultSweep, UninterruptedPassOfTheScenario) {
 void SweepPass(fault::Mode mode) {
   const Uninterrupted& u = Baseline();
   ASSERT_FALSE(u.before.empty());
+  const std::string how = mode == fault::Mode::kError ? "error" : "power cut";
+  Tally tally;
   for (long n = 1; n <= u.ops; ++n) {
-    const std::string what =
-        std::string(mode == fault::Mode::kError ? "error" : "power cut") +
-        " at operation " + std::to_string(n);
+    const std::string what = how + " at operation " + std::to_string(n);
     const Run r = Pass(u.before, n, mode);
     EXPECT_NE(r.end, End::kExit) << what << ": the fault went unnoticed";
     CheckInterrupted(u.before, u.after, r.after, what);
     CheckDoFilesRun(r.after, what);
     const Run again = Pass(r.after, 0, fault::Mode::kError);
     EXPECT_EQ(again.end, End::kExit) << what;
-    CheckConverged(u.before, u.after, again.after, what);
+    CheckConverged(u.before, u.after, again.after, what, tally);
     if (::testing::Test::HasFailure()) {
       ADD_FAILURE() << what << " hit: "
                     << "see the file operations of the pass";
       return;
     }
   }
+  std::cout << "[ sweep    ] " << how << ": " << tally.runs << " reruns, "
+            << tally.duplicates << " with a duplicate record, " << tally.repeats
+            << " with a repeated message, " << tally.early
+            << " asking early for a new listing\n";
+  EXPECT_EQ(tally.duplicates, 0) << tally.first;
+  EXPECT_EQ(tally.repeats, 0) << tally.first;
 }
 
 TEST(FaultSweep, ErrorAtEveryOperationOfThePass) {
@@ -468,7 +482,7 @@ TEST(FaultSweep, QueuePopAndMenuAppendAtEveryOperation) {
           TestWorld again;
           again.unattended();
           again.ctx.runMode = RunMode::kQueuePop;
-          Restore(again, Take(w.tree.root()));
+          Restore(again, w.tree.snapshot());
           op.run(again);
           EXPECT_EQ(again.lines(efc), op.done) << what << ", rerun";
         }

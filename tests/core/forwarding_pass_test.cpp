@@ -11,15 +11,18 @@
 #include "station/profile_lines.h"
 #include "support/fixture.h"
 #include "support/lines.h"
+#include "support/screen_log.h"
 
 namespace hauler {
 namespace {
 
+using testing::CellColumn;
 using testing::CheckBlock;
 using testing::kEndBlock;
 using testing::kSeparator;
 using testing::LayoutA;
 using testing::LayoutB;
+using testing::ScreenShots;
 using testing::Settings;
 using testing::StationBlock;
 using testing::TempTree;
@@ -40,23 +43,17 @@ std::set<std::string> Files(const TempTree& t) {
   return out;
 }
 
-// Snapshots of a screen log, each 25 rows.
-std::vector<std::string> Snapshots(const std::string& log) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t at; (at = log.find("\n\n", start)) != std::string::npos;
-       start = at + 2)
-    out.push_back(log.substr(start, at + 1 - start));
-  return out;
-}
-
 struct ForwardingPassTest : ::testing::Test {
   ForwardingPassTest() {
     w.con.windows.sound = false;  // as the start-up leaves it
     w.con.SetScreenLog(logDir.host("screen.log"));
   }
+  // Each snapshot of the screen log as one text of 25 rows.
   std::vector<std::string> Screens() {
-    return Snapshots(logDir.read("screen.log"));
+    std::vector<std::string> out;
+    for (const Lines& rows : ScreenShots(logDir.read("screen.log")))
+      out.push_back(Joined(rows, "\n"));
+    return out;
   }
   void RunUnattended() {
     w.unattended();
@@ -75,14 +72,15 @@ void ThreeStations(TestWorld& w) {
   w.tree.writeLines(
       "KX/AT.KX",
       {"# eigen regels", "06:30:*!!C:\\TOOLS\\BACKUP.BAT", "02:00:OUD.KXD"});
-  w.tree.writeLines("HAULER/PD2GP.KXM",
-                    LayoutA(Settings("GP", {{2, "C:\\UPLOAD\\PD2GP"},
-                                            {5, "\\"},
-                                            {8, "7"},
-                                            {10, "12"},
-                                            {17, "OK?"},
-                                            {19, "1 000"}}),
-                            {"\\PUB\\"}));
+  w.tree.writeLines(
+      "HAULER/PD2GP.KXM",
+      LayoutA(Settings("GP", {{kSlotUploadDir, "C:\\UPLOAD\\PD2GP"},
+                              {kSlotDownloadDir, "\\"},
+                              {kSlotCatalogDays, "7"},
+                              {kSlotFwdInterval, "12"},
+                              {kSlotUploadWaitText, "OK?"},
+                              {kSlotMaxBytes, "1 000"}}),
+              {"\\PUB\\"}));
   w.tree.write("UPLOAD/PD2GP/A.TXT", std::string(600, 'a'));
   w.tree.write("UPLOAD/PD2GP/B.ZIP", std::string(500, 'b'));
   w.tree.write("UPLOAD/PD2GP/BAD NAME.TXT", std::string(10, 'x'));
@@ -92,17 +90,19 @@ void ThreeStations(TestWorld& w) {
   w.tree.writeLines(
       "HAULER/PI1QZB.KXM",
       Cat({{"# mailbox zonder werk"},
-           LayoutB(Settings("QZBOX", {{2, "C:\\UPLOAD\\PI1QZB"}}), {})}));
+           LayoutB(Settings("QZBOX", {{kSlotUploadDir, "C:\\UPLOAD\\PI1QZB"}}),
+                   {})}));
   w.tree.mkdir("UPLOAD/PI1QZB");
   w.tree.writeLines("KX/PI1QZB.KXD", {"stale"});
 
-  w.tree.writeLines("HAULER/PI8KX.KXM",
-                    LayoutB(Settings("KX", {{2, "C:\\UPLOAD\\PI8KX"},
-                                            {4, "JA"},
-                                            {8, "7"},
-                                            {10, "3"},
-                                            {11, "Connect PI8KX-1"}}),
-                            {"\\FILES\\", "C:\\"}));
+  w.tree.writeLines(
+      "HAULER/PI8KX.KXM",
+      LayoutB(Settings("KX", {{kSlotUploadDir, "C:\\UPLOAD\\PI8KX"},
+                              {kSlotSysop, "JA"},
+                              {kSlotCatalogDays, "7"},
+                              {kSlotFwdInterval, "3"},
+                              {kSlotPreambleLine, "Connect PI8KX-1"}}),
+              {"\\FILES\\", "C:\\"}));
   w.tree.write("UPLOAD/PI8KX/REPORT.TXT", std::string(1234, 'r'));
 }
 
@@ -155,7 +155,12 @@ TEST_F(ForwardingPassTest, ThreeStationsWriteExactlyTheExpectedFiles) {
   expected.erase("KX/PI1QZB.KXD");
   expected.insert(
       {"KX/PD2GP.KXD", "KX/PI8KX.KXD", "HAULER/PI8KX.DAY", "HAULER/PI8KX.GO!"});
+  // The lock files, empty, made once and left for the next program.
+  expected.insert({"KX/AT.KXL", "HAULER/PD2GP.LCK", "HAULER/PI1QZB.LCK",
+                   "HAULER/PI8KX.LCK"});
   EXPECT_EQ(Files(w.tree), expected);
+  for (const char* lock : {"KX/AT.KXL", "HAULER/PI8KX.LCK"})
+    EXPECT_EQ(w.tree.read(lock), "") << lock;
 
   // The uploads are left for the terminal to send and delete.
   EXPECT_TRUE(w.tree.exists("UPLOAD/PD2GP/A.TXT"));
@@ -222,6 +227,50 @@ TEST_F(ForwardingPassTest, InteractivePassReturnsAndShowsTheTotals) {
   EXPECT_EQ(w.backend().delayed, 4000);
 }
 
+TEST(ForwardingPassScreen, TotalsLineAtColumnTwoRowFifteenOfTheRightPane) {
+  // The right pane's text area is 31..76, 7..22: its row 15 is screen
+  // row 21, its column 2 screen column 32.
+  for (bool interactive : {false, true}) {
+    TestWorld w;
+    TempTree logDir;
+    w.con.windows.sound = false;
+    w.con.SetScreenLog(logDir.host("screen.log"));
+    w.tree.writeLines(
+        "HAULER/PD2GP.KXM",
+        LayoutA(Settings("GP", {{kSlotUploadDir, "C:\\UPLOAD\\PD2GP"},
+                                {kSlotDownloadDir, "\\"}}),
+                {"\\PUB\\"}));
+    w.tree.write("UPLOAD/PD2GP/A.TXT", std::string(600, 'a'));
+    if (interactive) {
+      w.interactive();
+      ForwardingPass(w.ctx);
+    } else {
+      w.unattended();
+      EXPECT_THROW(ForwardingPass(w.ctx), ExitRequest);
+    }
+    // The first snapshot that shows the line, row by row.
+    const std::string text = "Totaal 1 Acties.";
+    const std::vector<Lines> shots = ScreenShots(logDir.read("screen.log"));
+    const auto shot =
+        std::find_if(shots.begin(), shots.end(), [&](const Lines& rows) {
+          return std::any_of(rows.begin(), rows.end(), [&](const auto& r) {
+            return r.find(text) != std::string::npos;
+          });
+        });
+    ASSERT_NE(shot, shots.end()) << interactive;
+    int row = 0, col = 0;
+    for (int r = 0; r < 25; ++r) {
+      const std::string& rowText = (*shot)[std::size_t(r)];
+      const std::size_t at = rowText.find(text);
+      if (at == std::string::npos) continue;
+      row = r + 1;
+      col = CellColumn(rowText, at);
+    }
+    EXPECT_EQ(row, 21) << interactive;
+    EXPECT_EQ(col, 32) << interactive;
+  }
+}
+
 TEST_F(ForwardingPassTest, UploadLimitTable) {
   struct Case {
     std::string limit;
@@ -239,9 +288,10 @@ TEST_F(ForwardingPassTest, UploadLimitTable) {
     TestWorld t;
     t.unattended();
     t.con.windows.sound = false;
-    t.tree.writeLines(
-        "HAULER/PD2GP.KXM",
-        LayoutA(Settings("GP", {{2, "C:\\UP"}, {19, c.limit}}), {}));
+    t.tree.writeLines("HAULER/PD2GP.KXM",
+                      LayoutA(Settings("GP", {{kSlotUploadDir, "C:\\UP"},
+                                              {kSlotMaxBytes, c.limit}}),
+                              {}));
     t.tree.mkdir("UP");
     for (const auto& [name, size] : c.files)
       t.tree.write("UP/" + name, std::string(size, 'x'));
@@ -259,9 +309,10 @@ TEST_F(ForwardingPassTest, SizesNearTheLimitOfThirtyTwoBitsDoNotWrap) {
   // Sparse files: two of two milliard bytes would wrap a 32-bit total to
   // below the limit.
   w.unattended();
-  w.tree.writeLines(
-      "HAULER/PD2GP.KXM",
-      LayoutA(Settings("GP", {{2, "C:\\UP"}, {19, "2147483647"}}), {}));
+  w.tree.writeLines("HAULER/PD2GP.KXM",
+                    LayoutA(Settings("GP", {{kSlotUploadDir, "C:\\UP"},
+                                            {kSlotMaxBytes, "2147483647"}}),
+                            {}));
   w.tree.mkdir("UP");
   for (const char* name : {"A", "B", "C"}) {
     w.tree.write(std::string("UP/") + name, "");
@@ -284,7 +335,9 @@ TEST_F(ForwardingPassTest, ProfileErrorEndsThePassAndLeavesAtKx) {
                     {"06:30:*!!C:\\TOOLS\\BACKUP.BAT", "02:00:OLD.KXD"});
   const std::string atBefore = w.tree.read("KX/AT.KX");
   w.tree.writeLines("HAULER/A.KXM",
-                    LayoutA(Settings("KX", {{2, "C:\\UP"}, {10, "3"}}), {}));
+                    LayoutA(Settings("KX", {{kSlotUploadDir, "C:\\UP"},
+                                            {kSlotFwdInterval, "3"}}),
+                            {}));
   w.tree.write("UP/F.TXT", "data");
   w.tree.writeLines("HAULER/B.KXM", [] {
     auto l = LayoutA(Settings("KX"), {});
@@ -292,7 +345,7 @@ TEST_F(ForwardingPassTest, ProfileErrorEndsThePassAndLeavesAtKx) {
     return l;
   }());
   w.tree.writeLines("HAULER/C.KXM",
-                    LayoutA(Settings("KX", {{2, "C:\\UP"}}), {}));
+                    LayoutA(Settings("KX", {{kSlotUploadDir, "C:\\UP"}}), {}));
   w.tree.writeLines("KX/C.KXD", {"old"});
   w.unattended();
   EXPECT_THROW(ForwardingPass(w.ctx), ConfigError);
@@ -313,7 +366,7 @@ TEST_F(ForwardingPassTest, NoProfilesRebuildsOnlyTheSchedulerFile) {
 
 TEST_F(ForwardingPassTest, LoadedStationIsNotReadAgain) {
   w.tree.writeLines("HAULER/PD2GP.KXM",
-                    LayoutA(Settings("GP", {{10, "12"}}), {}));
+                    LayoutA(Settings("GP", {{kSlotFwdInterval, "12"}}), {}));
   w.ctx.profile.call = "PD2GP";
   w.ctx.profile.programType = ProgramType::GP;
   w.ctx.profile.fwdInterval = 6;  // as loaded earlier

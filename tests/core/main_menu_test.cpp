@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/drivers.h"
+#include "platform/file_lock.h"
 #include "support/fixture.h"
 #include "ui/headless.h"
 #include "ui/windows.h"
@@ -29,7 +31,15 @@ class RecordingBackend : public HeadlessBackend {
       lastVersion_ = s.version();
     }
   }
+  // Called with every key the program reads: another program at work
+  // while the operator types.
+  std::uint16_t ReadKey() override {
+    const std::uint16_t key = HeadlessBackend::ReadKey();
+    if (onKey) onKey(key);
+    return key;
+  }
   std::vector<Screen> frames;
+  std::function<void(std::uint16_t)> onKey;
 
  private:
   std::uint64_t lastVersion_ = 0;
@@ -105,7 +115,8 @@ TEST(QueueCommandDialogTest, AsksAgainForEmptyFieldsAndAppendsTheRecord) {
       "\"no call\nEnter\nEnter\n\"//PAR\nEnter\nEnter\n\"PAR.TXT\nEnter");
   w.station("NOCALL", "KX");
   w.tree.writeLines("HAULER/NOCALL.EFC", {"B\\OLD.ZIP|0"});
-  QueueCommandDialog(w.c);
+  EXPECT_EQ(QueueCommandDialog(w.c),
+            "Commando opdracht voor NOCALL in de wachtrij gezet.");
   EXPECT_EQ(w.lines("HAULER/NOCALL.EFC"),
             (std::vector<std::string>{"B\\OLD.ZIP|0", "D//PAR|PAR.TXT"}));
   EXPECT_EQ(w.c.profile.call, "NOCALL");
@@ -146,12 +157,17 @@ TEST(QueueDownloadDialogTest, RecordOnlyForKxStations) {
     std::string type;
     std::vector<std::string> queue;  // after the dialog; {"-"}: no file
     bool gpMessage;
+    std::string queued;  // the confirmation
   };
-  for (const Case& k : {Case{"KX", {"B\\FILES\\A.ZIP|0"}, false},
-                        Case{"QZBOX", {}, false}, Case{"GP", {"-"}, true}}) {
+  for (const Case& k :
+       {Case{"KX",
+             {"B\\FILES\\A.ZIP|0"},
+             false,
+             "Ontvang opdracht voor NOCALL in de wachtrij gezet."},
+        Case{"QZBOX", {}, false, ""}, Case{"GP", {"-"}, true, ""}}) {
     MenuWorld w("\"NOCALL\nEnter\n\"\\FILES\\A.ZIP\nEnter\nEnter");
     w.station("NOCALL", k.type);
-    QueueDownloadDialog(w.c);
+    EXPECT_EQ(QueueDownloadDialog(w.c), k.queued) << k.type;
     if (k.queue == std::vector<std::string>{"-"})
       EXPECT_FALSE(w.tree.exists("HAULER/NOCALL.EFC")) << k.type;
     else
@@ -167,10 +183,61 @@ TEST(QueueDownloadDialogTest, EmptyPathOpensTheWholeSelectionList) {
   w.station("NOCALL", "KX", "JA");
   w.tree.writeLines("HAULER/NOCALL.DIR",
                     {"+\\FILES\\OLD.ZIP 100", " \\FILES\\NEW.ZIP 200"});
-  QueueDownloadDialog(w.c);
+  EXPECT_EQ(QueueDownloadDialog(w.c),
+            "Ontvang opdracht voor NOCALL in de wachtrij gezet.");
   EXPECT_FALSE(w.c.profile.autoSelect);
   EXPECT_EQ(w.lines("HAULER/NOCALL.EFC"),
             (std::vector<std::string>{"B\\FILES\\OLD.ZIP|100"}));
+}
+
+TEST(QueuedTextTest, NamesTheKindTheCountAndTheStation) {
+  EXPECT_EQ(QueuedText(1, "Verzend opdracht", "PI8KX"),
+            "Verzend opdracht voor PI8KX in de wachtrij gezet.");
+  EXPECT_EQ(QueuedText(3, "Ontvang opdracht", "PI8KX"),
+            "3 Ontvang opdracht(ten) voor PI8KX in de wachtrij gezet.");
+}
+
+// The operator may take long over the list: the menu holds no lock while
+// asking, and an entry a capture adds meanwhile (under the station's lock)
+// stays new beside the ones just marked seen.
+TEST(QueueDownloadDialogTest, ASelectionKeepsWhatACaptureAddedMeanwhile) {
+  MenuWorld w("\"NOCALL\nEnter\nEnter\n\"S\n\"V\n");
+  w.station("NOCALL", "KX", "JA");
+  w.tree.writeLines("HAULER/NOCALL.DIR",
+                    {"+\\FILES\\OLD.ZIP 100", " \\FILES\\NEW.ZIP 200"});
+  bool added = false;
+  w.rec().onKey = [&](std::uint16_t key) {
+    if ((key & 0xFF) != 'S' || added) return;
+    added = true;
+    FileLock capture(w.fs, "C:\\HAULER\\NOCALL.LCK", w.clock, 0);
+    w.tree.write("HAULER/NOCALL.DIR", w.tree.read("HAULER/NOCALL.DIR") +
+                                          " \\FILES\\LATE.ZIP 300\r\n");
+  };
+  QueueDownloadDialog(w.c);
+  ASSERT_TRUE(added);
+  EXPECT_EQ(w.lines("HAULER/NOCALL.DIR"),
+            (std::vector<std::string>{"+\\FILES\\OLD.ZIP 100",
+                                      "+\\FILES\\NEW.ZIP 200",
+                                      " \\FILES\\LATE.ZIP 300"}));
+  EXPECT_EQ(w.lines("HAULER/NOCALL.EFC"),
+            (std::vector<std::string>{"B\\FILES\\OLD.ZIP|100"}));
+}
+
+// The menu's append waits for the station's lock on the status line and,
+// past the bound, ends the run with the queue as it was.
+TEST(QueueCommandDialogTest, WaitsForTheStationOnTheStatusLine) {
+  MenuWorld w("\"NOCALL\nEnter\n\"//PAR\nEnter\n\"PAR.TXT\nEnter");
+  w.station("NOCALL", "KX");
+  w.tree.writeLines("HAULER/NOCALL.EFC", {"B\\OLD.ZIP|0"});
+  w.c.lockWaitSeconds = 2;
+  FileLock pass(w.fs, "C:\\HAULER\\NOCALL.LCK", w.clock, 0);
+  EXPECT_THROW(QueueCommandDialog(w.c), LockTimeout);
+  EXPECT_EQ(w.lines("HAULER/NOCALL.EFC"),
+            (std::vector<std::string>{"B\\OLD.ZIP|0"}));
+  EXPECT_TRUE(
+      w.shown("Wachten op C:\\HAULER\\NOCALL.LCK: in gebruik bij een "
+              "ander programma..",
+              3, 25));
 }
 
 // C:\SEND with the files named; the selector starts there.
@@ -193,7 +260,8 @@ TEST(QueueFileDialogTest, RecordWithTheRemoteDirectoryAndTheAnswer) {
                 "\nEnter\n\"x\nEnter\n\"" + k.answer + "\nEnter");
     w.station("NOCALL", "KX");
     SendDir(w, {"LOG.TXT"});
-    QueueFileDialog(w.c);
+    EXPECT_EQ(QueueFileDialog(w.c),
+              "Verzend opdracht voor NOCALL in de wachtrij gezet.");
     EXPECT_EQ(w.lines("HAULER/NOCALL.EFC"),
               (std::vector<std::string>{k.record}));
     EXPECT_TRUE(w.shown(" Change Drive with ALT-Drive.", 21, 4));
@@ -202,6 +270,45 @@ TEST(QueueFileDialogTest, RecordWithTheRemoteDirectoryAndTheAnswer) {
     EXPECT_TRUE(w.shownAnywhere(
         "In welke directory bij NOCALL wilt u de file wegschrijven?"));
   }
+}
+
+TEST(QueueFileDialogTest, OffTheDrivesTheSelectorStartsInTheUploadDir) {
+  // Started in a host directory outside drive C:, the selector opens the
+  // station's UploadDir C:\UP\ (or the root of C: when that is missing), so
+  // the file chosen has a path the terminal can read.
+  for (const bool uploadDir : {true, false}) {
+    MenuWorld w(
+        "\"NOCALL\nEnter\n" +
+        std::string(uploadDir ? "Down\nEnter" : "Down\nDown\nDown\nEnter") +
+        "\n\"\\\nEnter\n\"N\nEnter");
+    w.station("NOCALL", "KX");
+    w.tree.write(uploadDir ? "UP/LOG.TXT" : "LOG.TXT", "data");
+    testing::TempTree outside;
+    std::filesystem::current_path(outside.root());
+    QueueFileDialog(w.c);
+    EXPECT_EQ(w.lines("HAULER/NOCALL.EFC"),
+              (std::vector<std::string>{uploadDir ? "CC:\\UP\\LOG.TXT||N"
+                                                  : "CC:\\LOG.TXT||N"}))
+        << uploadDir;
+  }
+}
+
+TEST(QueueFileDialogTest, FileWithoutADosPathIsRefusedAndSaysWhy) {
+  // No drive C: and the working directory on no mapped drive: the selector
+  // lists the host directory, and the file it gives there is not queued.
+  MenuWorld w("\"NOCALL\nEnter\nDown\nEnter\nEnter");
+  DosFs onlyD({{'D', w.tree.root().string()}});
+  Context c(w.rcon, onlyD, w.clock, w.proc);
+  c.home = {"D:\\KX\\", "D:\\REM\\", "D:\\HAULER\\"};
+  c.runMode = RunMode::kInteractive;
+  w.station("NOCALL", "KX");
+  testing::TempTree outside;
+  outside.write("LOG.TXT", "data");
+  std::filesystem::current_path(outside.root());
+  EXPECT_EQ(QueueFileDialog(c), "");
+  EXPECT_FALSE(w.tree.exists("HAULER/NOCALL.EFC"));
+  EXPECT_TRUE(w.shown("  Geen DOS-pad:", 37, 11));
+  EXPECT_TRUE(w.shownAnywhere("De file ligt op geen DOS-drive"));
 }
 
 TEST(QueueFileDialogTest, EscInTheSelectorQueuesNothing) {
@@ -362,6 +469,10 @@ TEST(MainMenuTest, SubmenusReturnToTheMainBarAndEindeEnds) {
   EXPECT_EQ(w.exitCode, 0);
   EXPECT_EQ(w.lines("HAULER/NOCALL.EFC"),
             (std::vector<std::string>{"D//PAR|PAR.TXT"}));
+  // Back on the OVERDRACHT bar, the status line confirms the job.
+  EXPECT_TRUE(w.shown(
+      "\xFE Commando opdracht voor NOCALL in de wachtrij gezet. Maak uw Keuze",
+      1, 25));
   EXPECT_TRUE(w.shown(MenuLine(5), 1, 1));
   EXPECT_TRUE(w.shown(MenuLine(4), 1, 1));
   // The help file is missing here: the help box says so.

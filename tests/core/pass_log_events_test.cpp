@@ -14,20 +14,10 @@
 namespace hauler {
 namespace {
 
+using testing::At;
 using testing::LayoutB;
 using testing::Settings;
 using testing::TestWorld;
-
-// A line with each text starting at its 1-based column.
-std::string At(std::initializer_list<std::pair<int, std::string>> parts) {
-  std::string s;
-  for (const auto& [col, text] : parts) {
-    std::size_t from = std::size_t(col - 1);
-    if (s.size() < from + text.size()) s.resize(from + text.size(), ' ');
-    s.replace(from, text.size(), text);
-  }
-  return s;
-}
 
 const std::vector<std::string> kQueue = {
     "D//INFO|C:\\KX\\INFO.TXT",   // written
@@ -42,14 +32,18 @@ const std::vector<std::string> kQueue = {
 
 // PI8KX: KX with sysop rights, a limit of 1000 bytes, a due catalogue
 // listing, a captured listing with a new file and a new directory, one
-// upload of 600 bytes and the queue above.
+// upload of 600 bytes and the queue above; a forwarding interval that is
+// no number (a warning of the check).
 void Station(TestWorld& w) {
-  w.tree.writeLines("HAULER/PI8KX.KXM",
-                    LayoutB(Settings("KX", {{2, "C:\\UPLOAD\\PI8KX"},
-                                            {4, "JA"},
-                                            {8, "7"},
-                                            {19, "1000"}}),
-                            {"\\FILES\\"}));
+  w.tree.mkdir("KX/CAPTURE");
+  w.tree.writeLines(
+      "HAULER/PI8KX.KXM",
+      LayoutB(Settings("KX", {{kSlotUploadDir, "C:\\UPLOAD\\PI8KX"},
+                              {kSlotSysop, "JA"},
+                              {kSlotCatalogDays, "7"},
+                              {kSlotFwdInterval, "3h"},
+                              {kSlotMaxBytes, "1000"}}),
+              {"\\FILES\\"}));
   w.tree.writeLines(
       "HAULER/PI8KX.STP",
       {"A>//CAT of \\FILES\\*.*]", At({{1, "NEWDIR"}, {14, "Dir"}}),
@@ -72,6 +66,34 @@ int RunWith(TestWorld& w, std::vector<std::string> args) {
   }
 }
 
+// A pass that finds no profile still rewrites AT.KX, and says on stderr
+// and in the log where it looked: HAULERDIR unset falls back to KXDIR.
+TEST(PassLogEventsTest, APassWithoutProfilesSaysWhereItLooked) {
+  TestWorld w({}, {2026, 3, 5}, 10);
+  std::vector<std::string> said;
+  w.ctx.sayWarning = [&](const std::string& text) { said.push_back(text); };
+  w.proc.args = {"hauler", "C"};
+  w.proc.env = {{"KXDIR", "C:\\KX"},
+                {"REMDIR", "C:\\REM"},
+                {"HAULER_LOG", w.tree.host("pass.log")}};
+  try {
+    RunHauler(w.ctx);
+  } catch (const ExitRequest& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  const std::string text =
+      "no station profile (*.KXM) in HAULERDIR C:\\KX\\ "
+      "(host " +
+      w.tree.host("KX") +
+      "); HAULERDIR is not set, so KXDIR is used: AT.KX "
+      "gets no station lines";
+  EXPECT_EQ(said, std::vector<std::string>{text});
+  const std::string t = "2026-03-05 10:00:00 ";
+  EXPECT_EQ(w.tree.read("pass.log"),
+            t + "start C\n" + t + "warning " + text + "\n");
+  EXPECT_TRUE(w.tree.exists("KX/AT.KX"));
+}
+
 TEST(PassLogEventsTest, EveryKindOfEventOfAPassAndAQueuePop) {
   TestWorld w({}, {2026, 3, 5}, 10);
   Station(w);
@@ -88,7 +110,10 @@ TEST(PassLogEventsTest, EveryKindOfEventOfAPassAndAQueuePop) {
   ASSERT_EQ(RunWith(w, {"hauler", "EFC", "PI8KX", Crc32Text(kQueue[0])}), 0);
   const std::string t = "2026-03-05 10:00:00 ";
   EXPECT_EQ(w.tree.read("pass.log"),
-            t + "start C\n" +                                      //
+            t + "start C\n" +  //
+                t +
+                "PI8KX warning line 10: FwdInterval '3h' is not a number: "
+                "read as 0, never scheduled\n" +
                 t + "PI8KX new file \\FILES\\NEW.ZIP\n" +          //
                 t + "PI8KX new directory FILES\\NEWDIR\n" +        //
                 t + "PI8KX message filed C:\\REM\\PA3XYZ.000\n" +  //

@@ -10,34 +10,19 @@
 #include "core/startup.h"
 #include "dofile/convert.h"
 #include "support/fixture.h"
+#include "support/screen_at_waits.h"
+#include "support/screen_log.h"
+#include "ui/colours.h"
 #include "ui/windows.h"
 #include "util/crc32.h"
 
 namespace hauler {
 namespace {
 
+using testing::ScreenAtWaits;
+using testing::ScreenShots;
 using testing::TestWorld;
 using Lines = std::vector<std::string>;
-
-// The snapshots of the screen log: 25 rows each, in UTF-8.
-std::vector<Lines> Snapshots(const std::string& log) {
-  std::vector<Lines> shots;
-  Lines rows;
-  std::size_t start = 0;
-  while (start < log.size()) {
-    std::size_t end = log.find('\n', start);
-    if (end == std::string::npos) end = log.size();
-    std::string row = log.substr(start, end - start);
-    start = end + 1;
-    if (rows.size() == 25) {
-      shots.push_back(rows);
-      rows.clear();
-      continue;  // the empty line after a snapshot
-    }
-    rows.push_back(row);
-  }
-  return shots;
-}
 
 std::string Repeat(const std::string& s, int n) {
   std::string r;
@@ -68,10 +53,14 @@ struct Pop {
     CloseWindow(w.con);
   }
   std::vector<Lines> Shots() const {
-    return w.tree.exists("screen.log") ? Snapshots(w.tree.read("screen.log"))
+    return w.tree.exists("screen.log") ? ScreenShots(w.tree.read("screen.log"))
                                        : std::vector<Lines>{};
   }
-  TestWorld w;
+  // The screen, cell by cell, at each wait of the pop.
+  const std::vector<Screen>& AtWaits() {
+    return static_cast<ScreenAtWaits&>(w.con.backend()).shots;
+  }
+  TestWorld w{std::make_unique<ScreenAtWaits>()};
 };
 
 // Inside the window (10,10)-(70,15): column c, row r of the inside is
@@ -95,6 +84,28 @@ TEST(QueuePopTest, ThreeRecordsLeaveTwoAndTheProgressWindowSaysSo) {
       InsideRow3("  nog 2 EFC opdrachten in NOCALL.EFC" + std::string(22, ' ') +
                  "\u2551")))
       << shots[1][12];
+}
+
+TEST(QueuePopTest, TheFullBarStandsOnInsideRowThreeAlone) {
+  Pop p;
+  p.w.tree.writeLines("HAULER/NOCALL.EFC",
+                      {"B\\FILES\\A.ZIP|0", "A12|300", "D//PAR|C:\\PAR.TXT"});
+  p.Run();
+  ASSERT_EQ(p.AtWaits().size(), 2u);
+  // At the first wait, inside the window (columns 11..69, rows 11..14):
+  // on row 3 the 50 cells of the bar from column 2 and "100%" from column
+  // 54, every other cell blank, all in yellow on the caller's black.
+  const Screen& s = p.AtWaits()[0];
+  const std::uint8_t inside = ColourAttr(kYellow, kBlack);
+  const std::string percent = "100%";
+  for (int row = 11; row <= 14; ++row)
+    for (int col = 11; col <= 69; ++col) {
+      std::uint8_t ch = ' ';
+      if (row == 13 && col >= 12 && col <= 61) ch = 0xB2;
+      if (row == 13 && col >= 64 && col <= 67)
+        ch = static_cast<std::uint8_t>(percent[std::size_t(col - 64)]);
+      EXPECT_EQ(s.At(col, row), (Cell{ch, inside})) << col << "," << row;
+    }
 }
 
 TEST(QueuePopTest, OneRecordLeavesAnEmptyQueueThatTheNextPopDeletes) {

@@ -2,14 +2,15 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The built program under strace fault injection, over the fault scenario
 # (lib/fault_scenario.sh): every mutating system call of a pass (opens for
-# writing, writes, syncs, renames, deletes) fails with EIO, or the process
-# is killed there, in turn; every look (open for reading, directory
+# writing, writes, syncs, renames, deletes, locks) fails with EIO, or the
+# process is killed there, in turn; every look (open for reading, directory
 # listing, status query, read, lookup of the program's own path) fails
 # once in turn. A run that ends with 0 leaves exactly what an undisturbed
 # run leaves, one that ends otherwise says why on stderr; after a fault
 # no file is partial and nothing is lost, the do-files that stand remove
-# only their own jobs when run once or twice, and a clean rerun ends where
-# an undisturbed run ends. Skipped (77) without a working strace.
+# only their own jobs when run once or twice, and one clean rerun ends
+# where an undisturbed run ends, file for file: no record queued twice, no
+# message filed twice. Skipped (77) without a working strace.
 # Usage: bash fault_strace.sh <bin-dir>
 set -u
 export LC_ALL=C
@@ -46,7 +47,7 @@ lines() { tr -d '\r' <"$1"; }
 files() { (cd "$1" && find . -type f | sed 's|^\./||' | sort); }
 is_temp() {
   case "$1" in
-  *.\$ | *.~\$\$ | *.\$#\$ | *.DI\$ | *.DA\$ | *.KD\$ | *.MS\$ | KX/AT.\$\$\$)
+  *.\$ | *.~\$\$ | *.\$#\$ | *.DI\$ | *.DA\$ | *.KD\$ | *.MS\$ | *.M!\$ | KX/AT.\$\$\$)
     return 0 ;;
   esac
   return 1
@@ -56,7 +57,6 @@ crc() {
   printf '%s' "$1" | gzip -c | tail -c 8 | head -c 4 |
     od -An -tx4 --endian=little | tr -d ' \n' | tr a-f A-F
 }
-norm() { sed 's/Er zijn [0-9]* nieuwe/Er zijn # nieuwe/' "$1"; }
 
 # The undisturbed run, and the system calls it makes.
 U="$t/undisturbed"
@@ -68,7 +68,7 @@ hauler "$U" -- C || { echo "FAIL: clean run"; exit 1; }
 mkdir -p "$t/newmsg"
 for f in "$U"/REM/*; do
   r="REM/${f##*/}"
-  [ -e "$base/$r" ] || norm "$f" >"$t/newmsg/${f##*/}"
+  [ -e "$base/$r" ] || cp "$f" "$t/newmsg/${f##*/}"
 done
 count() { grep -cE "^[0-9]+ +$1\(" "$t/trace"; }
 # The numbers of the opens that write, and of those that only read.
@@ -92,7 +92,7 @@ check_whole() { # dir
       elif [ -e "$x" ]; then
         local ok=1 m
         for m in "$t"/newmsg/*; do
-          cmp -s <(norm "$x") "$m" && ok=0 && break
+          cmp -s "$x" "$m" && ok=0 && break
         done
         [ $ok = 0 ] || bad "message $rel is partial"
       fi ;;
@@ -111,6 +111,12 @@ check_whole() { # dir
       [ -z "$(comm -23 <(lines "$x" | cut -c2- | sort -u) \
         <( (lines "$b" 2>/dev/null; lines "$u") | cut -c2- | sort -u))" ] ||
         bad "DirList $rel has a partial line" ;;
+    *.MS!)
+      # The record of the messages a step was filing: only while it is
+      # under way, whole lines (a CRC-32 and the number a message takes).
+      [ ! -e "$b" ] && [ ! -e "$u" ] || bad "record $rel outlives its step"
+      [ -z "$(lines "$x" | grep -vxE '[0-9A-F]{8} C:\\REM\\PA3XYZ\.[0-9]{3}')" ] ||
+        bad "record $rel partial" ;;
     *.KXM)
       [ -z "$(comm -23 <(lines "$b" | sort) <(lines "$x" | sort))" ] &&
         [ -z "$(comm -23 <(lines "$x" | sort) <(lines "$u" | sort))" ] ||
@@ -159,10 +165,23 @@ check_dofiles() { # dir
   done
 }
 
-# A clean rerun ends where the undisturbed run ends; a message, a
-# message-list read or a queued selection may repeat.
+# The rerun's do-file less the listings of directories that the
+# interrupted run had added to the profile (the rerun loads the profile
+# with them and asks at once; the undisturbed run asks from its next pass).
+early() { # undisturbed do-file, rerun's do-file
+  awk 'NR == FNR { seen[$0] = 1; next } { l[++n] = $0 }
+    END { for (i = 1; i <= n; i++) {
+      if (i + 2 <= n && l[i + 2] ~ /^\/\/CAT / && !(l[i + 2] in seen)) {
+        i += 4; continue }
+      print l[i] } }' <(lines "$1") <(lines "$2")
+}
+
+# One clean rerun ends where the undisturbed run ends, file for file: the
+# messages under the same numbers too. What it may differ in: the early
+# listings above. A duplicate record and a repeated message are tallied
+# (and are problems).
 check_rerun() { # dir
-  local w="$1" rel
+  local w="$1" rel dup="" rep=0 ear=0
   hauler "$w" -- C || { bad "rerun ends with $?: $(cat "$err")"; return; }
   for rel in $( (files "$U"; files "$w") | sort -u); do
     is_temp "$rel" && continue
@@ -177,28 +196,48 @@ check_rerun() { # dir
     [ -e "$u" ] || { bad "rerun made $rel"; continue; }
     [ -e "$x" ] || { bad "rerun lacks $rel"; continue; }
     cmp -s "$u" "$x" && continue
+    local c="${rel##*/}"
+    c="${c%%.*}"
     case "$rel" in
     *.EFC)
-      [ "$(lines "$x" | awk '!seen[$0]++')" = "$(lines "$u")" ] &&
-        [ -z "$(lines "$x" | awk 'seen[$0]++' | grep -v '^[AB]')" ] && continue ;;
+      if [ -n "$(comm -13 <(lines "$u" | sort) <(lines "$x" | sort))" ] &&
+        [ -z "$(comm -23 <(lines "$u" | sort) <(lines "$x" | sort))" ]; then
+        dup="$dup $c"
+        continue
+      fi ;;
     *.KXD)
-      [ -z "$(comm -23 <(lines "$u" | sort -u) <(lines "$x" | sort -u))" ] &&
-        [ -z "$(comm -13 <(lines "$u" | sort -u) <(lines "$x" | sort -u) |
-          grep -v '^//CAT ')" ] && continue ;;
+      if [ "$(early "$u" "$x")" = "$(lines "$u")" ]; then
+        ear=1
+        continue
+      fi
+      case " $dup " in *" $c "*) continue ;; esac ;;
     esac
     bad "after the rerun $rel differs"
   done
-  # Every message of the undisturbed run, none other (a new-files notice
-  # may be missing while capture deletes the SaveFile before it).
-  local m f have
-  for m in "$t"/newmsg/*; do
-    have=1
-    for f in "$w"/REM/*; do
-      [ -e "$base/REM/${f##*/}" ] && continue
-      cmp -s <(norm "$f") "$m" && have=0 && break
-    done
-    [ $have = 0 ] || grep -q 'nieuwe File(s)' "$m" || bad "rerun: message missing"
+  # The messages the rerun filed: each of the undisturbed run's, once.
+  local f have=() want=()
+  for f in "$U"/REM/*; do
+    [ -e "$base/REM/${f##*/}" ] || want+=("$(cksum <"$f")")
   done
+  for f in "$w"/REM/*; do
+    [ -e "$base/REM/${f##*/}" ] || have+=("$(cksum <"$f")")
+  done
+  local ws hs
+  ws=$(printf '%s\n' "${want[@]}" | sort)
+  hs=$(printf '%s\n' "${have[@]}" | sort)
+  [ -z "$(comm -23 <(echo "$ws") <(echo "$hs"))" ] || bad "rerun: message missing"
+  [ -z "$(comm -13 <(echo "$ws" | sort -u) <(echo "$hs" | sort -u))" ] ||
+    bad "rerun: a message not of the run"
+  [ -z "$(comm -13 <(echo "$ws") <(echo "$hs"))" ] || rep=1
+  if [ "$ws" = "$hs" ]; then
+    for f in "$U"/REM/*; do
+      [ -e "$base/REM/${f##*/}" ] || cmp -s "$f" "$w/REM/${f##*/}" ||
+        bad "rerun: message ${f##*/} under another number"
+    done
+  fi
+  [ -z "$dup" ] || bad "rerun: a queue holds a record twice:$dup"
+  [ $rep = 0 ] || bad "rerun: a message filed again"
+  echo "${dup:+dup} $rep $ear" >>"$t/tally$job"
 }
 
 # Mutating system calls: an error, then a kill.
@@ -239,7 +278,7 @@ look() { # syscall, number
 # The points: "mutating|look syscall number", one a line.
 {
   for n in $(cat "$t/open_w"); do echo mutating openat "$n"; done
-  for s in write fsync rename renameat2 unlink ftruncate link; do
+  for s in write fsync rename renameat2 unlink ftruncate link flock; do
     for ((n = 1; n <= $(count "$s"); n++)); do echo mutating "$s" "$n"; done
   done
   for n in $(cat "$t/open_r"); do echo look openat "$n"; done
@@ -250,7 +289,9 @@ look() { # syscall, number
 mpoints=$(grep -c '^mutating' "$t/points")
 lpoints=$(grep -c '^look' "$t/points")
 
+# Four workers (ctest's PROCESSORS), fewer when HAULER_JOBS says so.
 jobs=4
+case "${HAULER_JOBS:-}" in [1-3]) jobs=$HAULER_JOBS ;; esac
 for ((job = 0; job < jobs; job++)); do
   (
     W="$t/work$job"
@@ -265,6 +306,11 @@ wait
 cat "$t"/problems* >"$t/counted"
 cat "$t/counted"
 problems=$(wc -l <"$t/counted")
+cat "$t"/tally* >"$t/tallied" 2>/dev/null
+echo "fault_strace: $(wc -l <"$t/tallied") reruns," \
+  "$(grep -c '^dup' "$t/tallied") with a duplicate record," \
+  "$(awk '$(NF-1) == 1' "$t/tallied" | wc -l) with a repeated message," \
+  "$(awk '$NF == 1' "$t/tallied" | wc -l) asking early for a new listing"
 echo "fault_strace: $mpoints mutating points (each an error and a kill)," \
   "$lpoints looks, $problems problems"
 [ $problems = 0 ] || exit 1

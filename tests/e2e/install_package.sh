@@ -16,7 +16,8 @@ want=(
   usr/share/man/man1/hauler.1.gz usr/share/man/man1/argecho.1.gz
   usr/share/man/man1/hauler-setup.1.gz usr/share/man/man5/hauler-files.5.gz
   usr/share/man/man1/hauler-jobs.1.gz usr/share/man/man1/kxsim.1.gz
-  usr/share/doc/hauler/README.md usr/share/doc/hauler/copyright
+  usr/share/doc/hauler/README.md usr/share/doc/hauler/HAULER-JOBS.md
+  usr/share/doc/hauler/copyright
   usr/share/doc/hauler/changelog.gz
   usr/share/doc/hauler/examples/hauler.env
   usr/share/doc/hauler/examples/cron/hauler.cron

@@ -22,11 +22,22 @@ jobs="$bin/hauler-jobs"
 
 "$jobs" --help | grep -q '^usage: hauler-jobs'; check "--help" $?
 "$jobs" --version | grep -q '^hauler-jobs '; check "--version" $?
-"$jobs" --bogus >/dev/null 2>&1; [ $? -eq 2 ]; check "unknown option: 2" $?
-"$jobs" rm PI8KX >/dev/null 2>&1; [ $? -eq 2 ]; check "rm without N: 2" $?
-KXDIR= "$jobs" >/dev/null 2>"$t/err"; [ $? -eq 3 ] && grep -q KXDIR "$t/err"
-check "KXDIR unset: 3" $?
-"$jobs" list NOPE >/dev/null 2>&1; [ $? -eq 1 ]; check "unknown call: 1" $?
+"$jobs" --bogus >/dev/null 2>&1; [ $? -eq 64 ]; check "unknown option: 64" $?
+"$jobs" bogus >/dev/null 2>"$t/err"; [ $? -eq 64 ] && grep -q 'unknown command bogus' "$t/err"
+check "unknown command: 64, named" $?
+"$jobs" rm PI8KX >/dev/null 2>&1; [ $? -eq 64 ]; check "rm without N: 64" $?
+"$jobs" rm PI8KX two >/dev/null 2>&1; [ $? -eq 64 ]; check "rm with N no number: 64" $?
+KXDIR= "$jobs" >/dev/null 2>"$t/err"; [ $? -eq 78 ] && grep -q KXDIR "$t/err"
+check "KXDIR unset: 78" $?
+KXDIR='C:\NOKX' "$jobs" >/dev/null 2>"$t/err"; [ $? -eq 78 ] &&
+  [ "$(cat "$t/err")" = "hauler-jobs: KXDIR=C:\NOKX\: no such directory (host $C/NOKX)" ]
+check "KXDIR missing: 78, as hauler says it" $?
+HAULER_DRIVE_C= "$jobs" >/dev/null 2>"$t/err"; [ $? -eq 78 ] &&
+  [ "$(cat "$t/err")" = "hauler-jobs: KXDIR=C:\KX\: no such directory (drive C: is not mapped; set HAULER_DRIVE_C to its host directory)" ]
+check "drive C: not mapped: 78, with hauler's hint" $?
+"$jobs" list NOPE PI8KX >/dev/null 2>"$t/err"; [ $? -eq 66 ] &&
+  [ "$(cat "$t/err")" = 'hauler-jobs: no station NOPE in HAULERDIR C:\HAULER\ (no NOPE.KXM)' ]
+check "unknown call: 66, and named" $?
 
 snap() { (cd "$C" && find . -type f -exec md5sum {} + | sort); }
 before="$(snap)"
@@ -67,9 +78,11 @@ ls "$C/REM" | grep -q '^PA3XYZ\.000$'; check "the foretold message" $?
 
 # rm: a bad number changes nothing; a good one takes one line out.
 cp "$C/HAULER/PI8KX.EFC" "$t/efc.before"
-"$jobs" rm PI8KX 9 >/dev/null 2>&1; [ $? -eq 1 ] && cmp -s "$t/efc.before" "$C/HAULER/PI8KX.EFC"
-check "rm of a missing job: 1, nothing changed" $?
+"$jobs" rm PI8KX 9 >/dev/null 2>&1; [ $? -eq 66 ] && cmp -s "$t/efc.before" "$C/HAULER/PI8KX.EFC"
+check "rm of a missing job: 66, nothing changed" $?
 "$jobs" rm pi8kx 2 --with-dofile >"$t/rm"; check "rm: exit 0" $?
+grep -qx 'removed job 2 of PI8KX: D//PAR|C:\\P.TXT' "$t/rm" && ! grep -q $'\xE2\x97\x99' "$t/rm"
+check "rm says what it removed, in lines of their own (no ◙)" $?
 tr -d '\r' <"$C/HAULER/PI8KX.EFC" | cmp -s - <(printf '%s\n' 'B\FILES\X.ZIP|300' 'B\FILES\Y.ZIP|300')
 check "rm took record 2" $?
 exit $fail

@@ -139,8 +139,13 @@ one() { # DAY MINUTE CALL LINE -> an "ok"/"FAIL" line for that case
   fi
 }
 # Two cases a core: a case waits for its files to reach the disk.
+# At most 8 (ctest's PROCESSORS), and at most HAULER_JOBS when it is set.
 workers=$((2 * $(nproc 2>/dev/null || echo 1)))
 [ "$workers" -gt 8 ] && workers=8
+case "${HAULER_JOBS:-}" in
+'' | *[!0-9]* | 0) ;;
+*) [ "$workers" -gt "$HAULER_JOBS" ] && workers=$HAULER_JOBS ;;
+esac
 for ((w = 0; w < workers; w++)); do
   awk -v w=$w -v W="$workers" 'NR % W == w' "$t/cases" |
     while read -r i at call n; do one "$i" "$at" "$call" "$n"; done \
@@ -152,5 +157,6 @@ grep -v '^ok' "$t/results"
 total=$(grep -c '^ok\|^FAIL' "$t/results")
 bad=$(grep -c '^FAIL' "$t/results")
 [ "$total" = "$(wc -l <"$t/cases")" ] && [ "$bad" = 0 ]
-check "$total dropped links over $(cut -d' ' -f1-3 "$t/cases" | sort -u | wc -l) connections, $bad with a lost job or another end state" $?
+r=$?
+check "$total dropped links over $(cut -d' ' -f1-3 "$t/cases" | sort -u | wc -l) connections, $bad with a lost job or another end state" $r
 exit "$fail"

@@ -22,7 +22,8 @@ has() { grep -aq "$2" "$1" 2>/dev/null; }
 tr -d '\r' <"$t/transcript" >"$t/tx"
 
 ! grep -qv 'exit 0$' "$t/days"
-check "every simulated day ran to its end ($(tr '\n' ' ' <"$t/days"))" $?
+r=$?
+check "every simulated day ran to its end ($(tr '\n' ' ' <"$t/days"))" $r
 # Uploads: KX1 and GP1 receive the file, which leaves the upload folder;
 # QZ1 gets a mailbox message and the file stays.
 cmp -s "$w/KX1/INCOMING/A.TXT" <(printf 'upload for KX1\r\n') && [ ! -e "$C/UP/KX1/A.TXT" ]

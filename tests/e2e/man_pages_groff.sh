@@ -12,7 +12,9 @@ for page in "${pages[@]}"; do
   for dev in ps utf8 ascii; do
     out="$(groff -man -ww -z -T"$dev" "$page" 2>&1)"
     [ -z "$out" ] || echo "$out"
-    [ -z "$out" ]; check "groff -man -ww -z -T$dev $(basename "$page")" $?
+    [ -z "$out" ]
+    ok=$? # before the message's own command substitution resets $?
+    check "groff -man -ww -z -T$dev $(basename "$page")" $ok
   done
 done
 exit $fail

@@ -8,7 +8,7 @@ set -u
 bin="$(cd "$1" && pwd)"
 . "$(dirname "$0")/lib/common.sh"
 sep=$'\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd'
-tree() { rm -rf "$1"; mkdir -p "$1/C/KX" "$1/C/REM" "$1/C/HAULER" "$1/C/UP"; }
+tree() { rm -rf "$1"; mkdir -p "$1/C/KX" "$1/C/REM" "$1/C/HAULER" "$1/C/UP" "$1/C/CAP"; }
 # profile FILE TYPE SEPARATOR: twenty settings, the separator, one catalogue line
 profile() {
   printf '%s\r\n' "$2" 'C:\UP' pa0abc NEE data NEE - 0 'C:\CAP' 3 NEE \
@@ -59,7 +59,7 @@ for kind in count separator type; do
     want="19 settings lines, 20 needed; the separator is line 20" ;;
   separator)
     profile "$d/C/HAULER/BAD.KXM" KX "$sep " # a trailing blank
-    want="22 settings lines, 20 needed; line 21 is settings line 21; line 21 is no separator: it must be exactly eight double lines, nothing after them" ;;
+    want="22 settings lines, 20 needed; line 21 is settings line 21; line 21 is no separator (8 double lines and a blank after them): a separator is exactly eight double lines (CP437 byte 205, or U+2550 in UTF-8) and nothing after them" ;;
   type)
     profile "$d/C/HAULER/BAD.KXM" BBS "$sep"
     want="line 1: program type 'BBS' is not KX, GP or QZBOX" ;;

@@ -22,12 +22,13 @@ using testing::TestWorld;
 struct FormatTest : ::testing::Test {
   FormatTest() {
     w.unattended();
-    testing::WriteProfile(w, "ST1.KXM",
-                          LayoutA(Settings("KX", {{2, "C:\\UPLOAD\\ST1"},
-                                                  {8, "7"},
-                                                  {10, "6"},
-                                                  {19, "1000"}}),
-                                  {"\\FILES"}));
+    testing::WriteProfile(
+        w, "ST1.KXM",
+        LayoutA(Settings("KX", {{kSlotUploadDir, "C:\\UPLOAD\\ST1"},
+                                {kSlotCatalogDays, "7"},
+                                {kSlotFwdInterval, "6"},
+                                {kSlotMaxBytes, "1000"}}),
+                {"\\FILES"}));
     w.tree.write("UPLOAD/ST1/NOTE.TXT", std::string(600, 'n'));
     w.tree.writeLines("HAULER/ST1.EFC", {"B\\FILES\\A.ZIP|500", "A7|2000",
                                          "CC:\\SEND\\GONE.TXT||N"});
@@ -49,7 +50,8 @@ TEST_F(FormatTest, JsonHasTheDocumentedShape) {
   EXPECT_EQ(
       jobs::FormatJson(w.ctx, st),
       R"({"version":1,"stations":[{"call":"ST1","profile":"ST1.KXM",)"
-      R"("loaded":true,"program":"KX","maxBytes":1000,"fwdInterval":6,)"
+      R"("loaded":true,"warnings":1,"errors":0,"program":"KX",)"
+      R"("maxBytes":1000,"fwdInterval":6,)"
       R"("hours":[1,7,13,19],"uploadDir":"C:\\UPLOAD\\ST1\\",)"
       R"("queue":"C:\\HAULER\\ST1.EFC","uploads":[{"index":1,)"
       R"("source":"upload","kind":"upload","target":"NOTE.TXT","size":600,)"
@@ -126,6 +128,14 @@ TEST_F(FormatTest, PlainFitsEightyColumnsAlignedAndColoursOnlyWhenAsked) {
       << plain;
   EXPECT_NE(plain.find("          > Download opdracht is verwijdert."),
             std::string::npos);
+  // One date form, DD-MM-YYYY: the day file keeps no year, the last
+  // request lies before today; counts with their plurals.
+  EXPECT_NE(plain.find("  catalogue  every 7 days, last 01-03-2026, next due "
+                       "08-03-2026\n"),
+            std::string::npos)
+      << plain;
+  EXPECT_NE(plain.find("  dirlist    2 entries, 1 new, 1 seen\n"),
+            std::string::npos);
   const std::string colour = jobs::FormatPlain(w.ctx, st, true);
   EXPECT_NE(colour.find("\x1b[32mgoes\x1b[0m"), std::string::npos);
   EXPECT_NE(colour.find("\x1b[31mremoved: too large\x1b[0m"),
@@ -139,11 +149,12 @@ TEST_F(FormatTest, AFaultyProfileIsListedAsWhereThePassEnds) {
   EXPECT_FALSE(st[0].loaded);
   EXPECT_TRUE(st[1].loaded);  // the listing goes on
   const std::string j = jobs::FormatJson(w.ctx, st);
-  EXPECT_NE(j.find(R"({"call":"ST0","profile":"ST0.KXM","loaded":false},)"),
+  EXPECT_NE(j.find(R"({"call":"ST0","profile":"ST0.KXM","loaded":false,)"
+                   R"("warnings":0,"errors":1},)"),
             std::string::npos);
   EXPECT_NE(jobs::FormatPlain(w.ctx, st, false)
                 .find("ST0      profile ST0.KXM cannot be loaded: the pass "
-                      "ends here"),
+                      "ends here\n  ! 1 error: hauler-jobs check ST0\n"),
             std::string::npos);
 }
 

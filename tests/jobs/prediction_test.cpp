@@ -19,21 +19,8 @@ namespace {
 
 using testing::LayoutA;
 using testing::Settings;
-using testing::TempTree;
 using testing::TestWorld;
 using Lines = std::vector<std::string>;
-
-std::map<std::string, std::string> Snapshot(const TempTree& t) {
-  std::map<std::string, std::string> out;
-  for (const auto& e :
-       std::filesystem::recursive_directory_iterator(t.root())) {
-    if (!e.is_regular_file()) continue;
-    const std::string rel =
-        std::filesystem::relative(e.path(), t.root()).string();
-    out[rel] = t.read(rel);
-  }
-  return out;
-}
 
 struct Upload {
   std::string name;
@@ -74,8 +61,9 @@ TEST_P(Prediction, AgreesWithThePassRecordByRecord) {
   TestWorld w;
   w.con.windows.sound = false;
   w.unattended();
-  std::map<int, std::string> over = {{19, c.maxBytes}, {8, c.catalogDays}};
-  if (!c.dirList.empty()) over[18] = "JA";
+  std::map<int, std::string> over = {{kSlotMaxBytes, c.maxBytes},
+                                     {kSlotCatalogDays, c.catalogDays}};
+  if (!c.dirList.empty()) over[kSlotAutoSelect] = "JA";
   testing::WriteProfile(w, "ST1.KXM", LayoutA(Settings(c.type, over), {}));
   w.tree.mkdir("UPLOAD/PD0ABC");
   for (const Upload& u : c.uploads)
@@ -87,11 +75,10 @@ TEST_P(Prediction, AgreesWithThePassRecordByRecord) {
     w.tree.writeLines("HAULER/ST1.LST", c.messageList);
   if (!c.dirList.empty()) w.tree.writeLines("HAULER/ST1.DIR", c.dirList);
 
-  const auto before = Snapshot(w.tree);
+  const auto before = w.tree.snapshot();
   const auto stations = jobs::Survey(w.ctx, {});
   ASSERT_EQ(stations.size(), 1u);
-  EXPECT_EQ(Snapshot(w.tree), before) << "the survey wrote something";
-  EXPECT_EQ(w.ctx.plan, nullptr);
+  EXPECT_EQ(w.tree.snapshot(), before) << "the survey wrote something";
   const jobs::StationState& st = stations[0];
   const Plan& plan = st.plan;
 
@@ -231,6 +218,17 @@ const Case kCases[] = {
      {"+\\FILES\\OLD.ZIP   10 01-01-26", " \\FILES\\NEW.ZIP   400 02-01-26",
       " \\FILES\\MORE.ZIP   200 03-01-26"},
      "7"},
+    // The automatic selection and the message list add nothing that waits
+    // in the queue already: NEW.ZIP and the read of 12 are there.
+    {"MachineMadeRecordsThatWaitAlready",
+     "QZBOX",
+     "1000",
+     {},
+     {"A12|1", "B\\FILES\\NEW.ZIP|400"},
+     {},
+     {"goes", "goes", "goes", "goes"},
+     {"Nr    Van      Grootte", "12    PD0ABC   1", "14    PD0ABC   2"},
+     {" \\FILES\\NEW.ZIP   400 02-01-26", " \\FILES\\MORE.ZIP   200 03-01-26"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Prediction, ::testing::ValuesIn(kCases),
@@ -240,7 +238,7 @@ TEST(PredictionDetail, WaitingItemsSayByHowMuchAndUploadsThatNeverFit) {
   TestWorld w;
   w.unattended();
   testing::WriteProfile(w, "ST1.KXM",
-                        LayoutA(Settings("KX", {{19, "1000"}}), {}));
+                        LayoutA(Settings("KX", {{kSlotMaxBytes, "1000"}}), {}));
   w.tree.write("UPLOAD/PD0ABC/A.TXT", std::string(600, 'a'));
   w.tree.write("UPLOAD/PD0ABC/B.TXT", std::string(500, 'b'));
   w.tree.write("UPLOAD/PD0ABC/C.TXT", std::string(1000, 'c'));

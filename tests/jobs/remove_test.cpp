@@ -11,6 +11,7 @@
 #include <map>
 
 #include "jobs/jobs.h"
+#include "platform/file_lock.h"
 #include "station/profile_lines.h"
 #include "support/fixture.h"
 #include "util/crc32.h"
@@ -102,6 +103,24 @@ TEST_F(RemoveTest, EveryPositionWithoutADoFile) {
   }
 }
 
+// A pass holds the station's turn: rm waits, says so once, and past the
+// bound removes nothing, the do-file left standing as well.
+TEST_F(RemoveTest, WaitsForTheStationAndGivesUpChangingNothing) {
+  StandingDoFile(true);
+  w.ctx.lockWaitSeconds = 3;
+  int said = 0;
+  w.ctx.sayWaiting = [&](const std::string&) { ++said; };
+  FileLock pass(w.fs, "C:\\HAULER\\ST1.LCK", w.clock, 0);
+  EXPECT_THROW(jobs::RemoveJob(w.ctx, "ST1", "1", true), LockTimeout);
+  EXPECT_EQ(w.lines("HAULER/ST1.EFC"), kQueue);
+  EXPECT_TRUE(w.tree.exists("KX/ST1.KXD"));
+  EXPECT_FALSE(w.tree.exists("HAULER/ST1.$J$"));
+  EXPECT_EQ(said, 1);
+  pass.Release();
+  EXPECT_EQ(jobs::RemoveJob(w.ctx, "ST1", "1", true).code, 0);
+  EXPECT_EQ(w.lines("HAULER/ST1.EFC").size(), kQueue.size() - 1);
+}
+
 TEST_F(RemoveTest, EveryPositionWithATaggedDoFileItsPopsTakeTheOtherJobs) {
   for (std::size_t n = 1; n <= kQueue.size(); ++n) {
     w.tree.writeLines("HAULER/ST1.EFC", kQueue);
@@ -154,7 +173,7 @@ TEST_F(RemoveTest, ABadNumberOrCallChangesNothing) {
       {"ST1", "-1"}, {"ST1", "1a"}, {"NOPE", "1"}, {"", "1"}};
   for (const auto& [call, n] : bad) {
     const auto o = jobs::RemoveJob(w.ctx, call, n, true);
-    EXPECT_EQ(o.code, 1) << call << " " << n;
+    EXPECT_EQ(o.code, jobs::kExitNoInput) << call << " " << n;
     EXPECT_FALSE(o.error.empty());
     EXPECT_TRUE(o.out.empty());
     EXPECT_EQ(w.tree.read("HAULER/ST1.EFC"), queue);
@@ -162,7 +181,7 @@ TEST_F(RemoveTest, ABadNumberOrCallChangesNothing) {
   }
   w.tree.write("HAULER/ST1.EFC", "");
   std::filesystem::remove(w.tree.root() / "HAULER/ST1.EFC");
-  EXPECT_EQ(jobs::RemoveJob(w.ctx, "ST1", "1", false).code, 1);
+  EXPECT_EQ(jobs::RemoveJob(w.ctx, "ST1", "1", false).code, jobs::kExitNoInput);
 }
 
 }  // namespace

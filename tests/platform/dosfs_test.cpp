@@ -5,12 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/piece_reader.h"
 #include "platform/process.h"
 #include "support/fixture.h"
 
@@ -33,6 +37,15 @@ class DosFsTest : public ::testing::Test {
       return e.code();
     }
     return 0;
+  }
+  // The error of a failed operation: its DOS number and the path it names.
+  std::pair<int, std::string> ErrorOf(const std::function<void()>& op) {
+    try {
+      op();
+    } catch (const IoError& e) {
+      return {e.code(), e.path()};
+    }
+    return {0, ""};
   }
   fs::path startDir = fs::current_path();
   TempTree tree;
@@ -81,6 +94,24 @@ TEST_F(DosFsTest, ToDosUnderAMappedDrive) {
   EXPECT_EQ(two.ToDos(tree.root().string() + "X/Y"),
             tree.root().string() + "X/Y");
   EXPECT_EQ(two.ToDos("/nowhere/at/all"), "/nowhere/at/all");
+}
+
+TEST_F(DosFsTest, ADriveMappedToTheHostRoot) {
+  // X: at "/" reaches every host path, in any case below the part given;
+  // a path in C:'s tree is still named by C:, the deeper root.
+  tree.writeLines("kx/NOCALL.KXD", {"line"});
+  DosFs two({{'C', tree.root().string()}, {'X', "/"}});
+  std::string root = tree.root().string();
+  std::replace(root.begin(), root.end(), '/', '\\');
+  const std::string viaX = "X:" + root + "\\KX\\nocall.kxd";
+  EXPECT_EQ(two.ToHost(viaX), tree.host("kx/NOCALL.KXD"));
+  EXPECT_EQ(two.ReadLines(viaX), std::vector<std::string>{"line"});
+  EXPECT_EQ(two.ToHost("X:\\"), "/");
+  EXPECT_TRUE(DirExists(two, "X:\\"));
+  EXPECT_EQ(two.ToDos(tree.host("kx/NOCALL.KXD")), "C:\\kx\\NOCALL.KXD");
+  // Any other host path lies on X:, split into its components.
+  EXPECT_EQ(two.ToDos("/usr/bin/hauler"), "X:\\usr\\bin\\hauler");
+  EXPECT_EQ(two.ToDos("/"), "X:\\");
 }
 
 TEST_F(DosFsTest, ToDosThroughASymlinkedDriveRoot) {
@@ -255,6 +286,14 @@ TEST(MatchDosPattern, Table) {
       {"", "A", false},
       {"A?C", "A.C", true},
       {"[A]", "[a]", true},
+      // Every letter a..z in either case, z too.
+      {"QUIZ.ZIP", "quiz.zip", true},
+      {"*.zip", "QUIZ.ZIP", true},
+      // A trailing "*" also matches nothing.
+      {"ABC*", "ABC", true},
+      {"abc*", "ABC", true},
+      {"A*C*", "AC", true},
+      {"ABC*", "AB", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MatchDosPattern(c.pattern, c.name), c.match)
@@ -308,6 +347,35 @@ TEST_F(DosFsTest, ReadErrorsCarryDosNumbers) {
   EXPECT_EQ(dos.ReadBytes("C:\\KX"), std::nullopt);
 }
 
+TEST_F(DosFsTest, APieceReaderReadsWhatReadBytesReads) {
+  tree.mkdir("KX");
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += char(i * 7) + std::string("\r\n");
+  tree.write("BIG.BIN", bytes);
+  tree.write("EMPTY.BIN", "");
+  for (const char* path : {"C:\\big.bin", "C:\\EMPTY.BIN"}) {
+    const std::string whole = *dos.ReadBytes(path);
+    for (std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(4096),
+                              std::size_t(1) << 20}) {
+      PieceReader in(dos, path);
+      ASSERT_TRUE(in.is_open()) << path;
+      EXPECT_EQ(in.size(), whole.size());
+      std::string got(piece, '\0'), all;
+      for (std::size_t n; (n = in.Read(got.data(), piece)) > 0;)
+        all.append(got, 0, n);
+      EXPECT_EQ(all, whole) << path << " " << piece;
+    }
+    std::string rest = "before";
+    PieceReader(dos, path).ReadRest(rest);
+    EXPECT_EQ(rest, "before" + whole) << path;
+  }
+  // No ordinary file: nothing to read, as ReadBytes has nothing.
+  for (const char* path : {"C:\\NONE.BIN", "C:\\KX", "C:\\NODIR\\X.BIN"})
+    EXPECT_FALSE(PieceReader(dos, path).is_open()) << path;
+  ASSERT_EQ(::mkfifo(tree.host("PIPE.BIN").c_str(), 0644), 0);
+  EXPECT_FALSE(PieceReader(dos, "C:\\PIPE.BIN").is_open());
+}
+
 TEST_F(DosFsTest, WritingCreateAppendAndErrors) {
   {
     TextWriter w = dos.Create("C:\\OUT.TXT");
@@ -356,9 +424,17 @@ TEST_F(DosFsTest, AppendStartsOnALineOfItsOwn) {
   const struct {
     std::string before, after;
   } cases[] = {
-      {"A 1\r\n\x1A", "A 1\r\nB 2\r\n"}, {"A 1", "A 1\r\nB 2\r\n"},
-      {"A 1\x1A", "A 1\r\nB 2\r\n"},     {"A 1\n", "A 1\nB 2\r\n"},
-      {"A 1\r", "A 1\rB 2\r\n"},         {"", "B 2\r\n"},
+      {"A 1\r\n\x1A", "A 1\r\nB 2\r\n"},
+      {"A 1", "A 1\r\nB 2\r\n"},
+      {"A 1\x1A", "A 1\r\nB 2\r\n"},
+      {"A 1\n", "A 1\nB 2\r\n"},
+      {"A 1\r", "A 1\rB 2\r\n"},
+      {"", "B 2\r\n"},
+      // A file that is only Ctrl-Z; a Ctrl-Z at the first of the last 128
+      // bytes.
+      {"\x1A", "B 2\r\n"},
+      {std::string(72, 'a') + "\x1A" + std::string(127, 'z'),
+       std::string(72, 'a') + "\r\nB 2\r\n"},
   };
   for (const auto& c : cases) {
     tree.write("Q.EFC", c.before);
@@ -384,7 +460,7 @@ TEST_F(DosFsTest, RenameDoesNotReplaceAReadOnlyFile) {
 
 TEST(TextWriterErrors, FullDiskAndClosedWriter) {
   DosFs dev({{'Z', "/dev"}});
-  TextWriter w = dev.Create("Z:\\full");
+  TextWriter w = dev.Append("Z:\\full");
   w.WriteLine("lost");
   try {
     w.Close();
@@ -416,6 +492,18 @@ TEST_F(DosFsTest, DeleteAndRename) {
   tree.mkdir("KX/SUB");
   tree.write("KX/F", "");
   EXPECT_EQ(CodeOf([&] { dos.Rename("C:\\KX\\F", "C:\\KX\\SUB"); }), 5);
+}
+
+TEST_F(DosFsTest, AMissingSourceAndAFailedRenameEachRaiseTheirOwn) {
+  tree.write("KX/F.TXT", "f");
+  // The source is missing: its own error, naming the source.
+  EXPECT_EQ(ErrorOf([&] { dos.Rename("C:\\KX\\NONE", "C:\\KX\\X"); }),
+            std::make_pair(int(kDosFileNotFound), std::string("C:\\KX\\NONE")));
+  // The rename itself fails (no such target directory): the target's
+  // error, and the source stays.
+  EXPECT_EQ(ErrorOf([&] { dos.Rename("C:\\KX\\F.TXT", "C:\\NODIR\\X"); }),
+            std::make_pair(int(kDosPathNotFound), std::string("C:\\NODIR\\X")));
+  EXPECT_EQ(tree.read("KX/F.TXT"), "f");
 }
 
 TEST_F(DosFsTest, ReplaceFileGoesThroughTheSibling) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dosfs.h"
+#include "platform/piece_reader.h"
 #include "support/fixture.h"
 
 namespace hauler {
@@ -229,6 +230,17 @@ TEST_F(LookupTest, ALookThatFailsIsAnErrorNotAbsence) {
        [&] { dos.ReadLines("C:\\KX\\here.txt"); }, kDosAccessDenied},
       {"reading a file", LookOp::kRead, "KX/HERE.TXT", EIO,
        [&] { dos.ReadBytes("C:\\KX\\HERE.TXT"); }, kDosReadError},
+      // A file read in pieces fails as one read whole.
+      {"a file in pieces, its status", LookOp::kStatus, "KX/HERE.TXT", EIO,
+       [&] { PieceReader in(dos, "C:\\KX\\HERE.TXT"); }, kDosReadError},
+      {"a file in pieces, opening it", LookOp::kOpen, "KX/HERE.TXT", EACCES,
+       [&] { PieceReader in(dos, "C:\\KX\\here.txt"); }, kDosAccessDenied},
+      {"a file in pieces, reading it", LookOp::kRead, "KX/HERE.TXT", EIO,
+       [&] {
+         std::string s;
+         PieceReader(dos, "C:\\KX\\HERE.TXT").ReadRest(s);
+       },
+       kDosReadError},
       // Absence reported by the host is absence.
       {"absent", LookOp::kStatus, "KX/HERE.TXT", ENOENT,
        [&] { EXPECT_FALSE(dos.FileExists("C:\\KX\\HERE.TXT")); }, 0},

@@ -17,20 +17,10 @@
 namespace hauler {
 namespace {
 
+using testing::At;
 using testing::TestWorld;
 
 const std::string kSep(8, '\xCD');
-
-// A line with each text starting at its 1-based column.
-std::string At(std::initializer_list<std::pair<int, std::string>> parts) {
-  std::string s;
-  for (const auto& [col, text] : parts) {
-    std::size_t from = std::size_t(col - 1);
-    if (s.size() < from + text.size()) s.resize(from + text.size(), ' ');
-    s.replace(from, text.size(), text);
-  }
-  return s;
-}
 
 // Layout A: name, size, date at 23, time at 32 (39 characters).
 std::string LineA(const std::string& name, const std::string& size) {
@@ -136,6 +126,18 @@ const std::string kA2 = LineA("GAME.ZIP", "20480");
 const std::string kB = LineB("NEWS.TXT", "300");
 const std::string kPair = PairB("ONE.ZIP", "100", "TWO.ZIP", "200");
 const std::string kC = LineC("NOTES.TXT", "512");
+// Layout A lines with only the date and time separators ("//::" at 25, 28,
+// 34 and 37) and a digit sample of "  Q25" or "    5".
+const std::string kSampleLetterFirst = At({{1, "L.TXT"},
+                                           {25, "/"},
+                                           {28, "/"},
+                                           {29, "Q"},
+                                           {33, "2"},
+                                           {34, ":"},
+                                           {37, ":"},
+                                           {39, "5"}});
+const std::string kSampleLoneDigit =
+    At({{1, "D.TXT"}, {25, "/"}, {28, "/"}, {34, ":"}, {37, ":"}, {39, "5"}});
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, LayoutTest,
@@ -151,6 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {Header("\\files"), kA},
                    {" \\FILES\\" + kA}},
+        // The last four characters go, whatever stands before "*.*".
+        LayoutCase{
+            "HeaderDriveStarDotStar", {}, {Header("A:*.*"), kA}, {" A\\" + kA}},
+        LayoutCase{"HeaderNameBeforeStarDotStar",
+                   {},
+                   {Header("\\DIR\\X*.*"), kA},
+                   {" \\DIR\\" + kA}},
         LayoutCase{"BeforeAnyHeaderNoDirectoryAndNoLayoutC",
                    {},
                    {kA, kB, kC},
@@ -164,6 +173,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {Header("\\FILES\\*.*"), Header("\\OTHER\\*.*"), kA,
                     kBytesFree, Header("\\OTHER\\*.*"), kA2},
                    {" \\FILES\\" + kA, " \\OTHER\\" + kA2}},
+        // Layout A's sample columns are 23, 27, 29, 33 and 39: blanks,
+        // then a letter where a sign or digit must stand, is no number; a
+        // lone digit is.
+        LayoutCase{"LayoutASampleLetterFirst",
+                   {},
+                   {Header("*.*"), kSampleLetterFirst},
+                   {}},
+        LayoutCase{"LayoutASampleLoneDigit",
+                   {},
+                   {Header("*.*"), kSampleLoneDigit},
+                   {" \\" + kSampleLoneDigit}},
         LayoutCase{"LinkStatusLinesAreNoEntries",
                    {},
                    {Header("*.*"),
@@ -191,6 +211,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {Header("*.*"), kB.substr(0, 37)},
                    {}},
+        // A second column only on lines longer than 40: the line of 40
+        // characters (a remark in column 40) holds one file.
+        LayoutCase{"LayoutBLineOf40",
+                   {},
+                   {Header("*.*"), kB},
+                   {" \\" + kB.substr(0, 38)}},
         LayoutCase{"TwoColumns",
                    {},
                    {Header("*.*"), kPair},
@@ -203,6 +229,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {"C:\\files:", kC},
                    {" C:\\FILES\\" + LeftTrimmed(kC)}},
+        // Layout C only on lines longer than 28: the line cut after the
+        // day and month of its date is none.
+        LayoutCase{"LayoutCLineOf28",
+                   {},
+                   {Header("\\FILES\\*.*"), kC.substr(0, 28)},
+                   {}},
         LayoutCase{"LayoutCUnderCatalogueHeader",
                    {},
                    {Header("\\FILES\\*.*"), kC},

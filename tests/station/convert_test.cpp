@@ -360,6 +360,33 @@ TEST(ConvertQueueTest, DroppedLinesAndVanishedSends) {
   EXPECT_EQ(s.Message(), "");
 }
 
+TEST(ConvertQueueTest, ZeroInAnySpellingIsANumberJunkIsNone) {
+  // A read record's size must read as a number: a size that reads as 0
+  // is one (the job gets its block), a text that merely ends in 0 is not
+  // (the record is dropped).
+  const struct {
+    const char* size;
+    bool number;
+  } cases[] = {
+      {"0", true},   {"+0", true},  {"$00", true}, {"-0", true},
+      {"X0", false}, {"0X", false}, {"$", false},  {"+", false},
+  };
+  const std::string cap = "!!2C:\\CAP\\NOCALL.CAP";
+  for (const auto& c : cases) {
+    Station s(ProgramType::KX);
+    const std::string record = std::string("A7|") + c.size;
+    s.Queue({record});
+    const Lines lines = s.Run();
+    const Lines block = {cap, "R 7", kPop, cap, "!!2"};
+    const bool hasBlock =
+        lines.size() >= block.size() &&
+        Lines(lines.begin(), lines.begin() + block.size()) == block;
+    EXPECT_EQ(hasBlock, c.number) << c.size;
+    EXPECT_EQ(s.QueueLines(), c.number ? Lines{record} : Lines{}) << c.size;
+    EXPECT_EQ(s.w.ctx.pass.files, c.number ? 1 : 0) << c.size;
+  }
+}
+
 TEST(ConvertQueueTest, NamesThatCannotStandInADosCommandAreRemoved) {
   for (const char* record :
        {"B\\FILES\\A B.ZIP|0", "B\\FILES\\*.*|0", "B\\FILES\\|0",
@@ -474,6 +501,11 @@ TEST(ConvertQueueTest, CatalogueRequestBlockPerProgramType) {
        {"L", "LB"},
        {"!!1BBS>", lst, "L", "LB", lst, "!!2", stp, "!!1\\>", "D", "NEW",
         "!!1BBS>", "F"}},
+      // A single list command is framed by the message list as well.
+      {ProgramType::QZBOX,
+       {"L"},
+       {"!!1BBS>", lst, "L", lst, "!!2", stp, "!!1\\>", "D", "NEW", "!!1BBS>",
+        "F"}},
       {ProgramType::QZBOX, {}, {stp, "!!1\\>", "D", "NEW", "!!1BBS>", "F"}},
   };
   for (const auto& c : cases) {

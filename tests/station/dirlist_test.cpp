@@ -154,17 +154,25 @@ TEST(DirListIndexTest, AppendsAreKnownAtOnceAndWrittenAtClose) {
 }
 
 TEST(DirListIndexTest, KnowsOrAppendsIsKnowsThenAppend) {
-  const std::vector<std::string> candidates = {" \\A.ZIP 1",
-                                               " \\A.ZIP 1 more",
-                                               " \\B.ZIP",
-                                               " \\A.ZIP",
-                                               "+\\B.ZIP 2",
-                                               " ",
-                                               "",
-                                               " " + std::string(300, 'L'),
-                                               " " + std::string(260, 'L'),
-                                               " \\C",
-                                               " \\B.ZIP"};
+  // At the end: candidates of two characters, the shortest that is looked
+  // up (the second " x" is known), and one that begins with such a line.
+  const std::vector<std::string> candidates = {
+      " \\A.ZIP 1",
+      " \\A.ZIP 1 more",
+      " \\B.ZIP",
+      " \\A.ZIP",
+      "+\\B.ZIP 2",
+      " ",
+      "",
+      " " + std::string(300, 'L'),
+      " " + std::string(260, 'L'),
+      " \\C",
+      " \\B.ZIP",
+      " x",
+      " x",
+      " \\",
+      " \\D.ZIP",
+  };
   for (const std::string& stored :
        {std::string(), std::string("+\\OLD 1\r\n")}) {
     TestWorld w;
@@ -192,27 +200,6 @@ TEST(DirListIndexTest, AppendEndsALastLineWithoutLineEnd) {
   list.Close();
   EXPECT_EQ(w.tree.read("HAULER/NOCALL.DIR"),
             "+\\OLD.ZIP 1\r\n \\NEW.ZIP 2\r\n");
-}
-
-TEST(ForEachTextLineTest, SplitsAsTheFileLayerReadsLines) {
-  const std::string texts[] = {
-      "",           "a",
-      "a\r\nb\r\n", "a\nb\rc\r\n\r\nd",
-      "\r\r\n\n",   "one\r\ntwo\x1Athree\r\n",
-      "\x1A",       std::string(300, 'x') + "\r\n" + std::string(10, 'y'),
-      "tail\r",
-  };
-  TestWorld w;
-  for (const std::string& t : texts) {
-    w.tree.write("HAULER/T.TXT", t);
-    for (std::size_t limit : {std::size_t(255), std::size_t(2)}) {
-      std::vector<std::string> split;
-      ForEachTextLine(t, limit,
-                      [&](std::string_view l) { split.emplace_back(l); });
-      EXPECT_EQ(split, w.fs.ReadLines("C:\\HAULER\\T.TXT", limit))
-          << "'" << t << "' " << limit;
-    }
-  }
 }
 
 TEST(DirListIndexTest, AppendOverwritesAFinalCtrlZ) {

@@ -5,6 +5,7 @@
 
 #include "profiles/station_files.h"
 #include "support/fixture.h"
+#include "util/text.h"
 
 namespace hauler {
 namespace {
@@ -80,6 +81,39 @@ TEST(AppendQueueRecordTest, CreatesTheQueueAndKeepsTheOrder) {
   EXPECT_EQ(w.lines("HAULER/NOCALL.EFC"),
             (std::vector<std::string>{"DR 1|C:\\R1.TXT", "B\\FILES\\A.ZIP|0",
                                       "A7|100"}));
+}
+
+// The program's own batches add only what does not wait yet; an
+// operator's record goes in as given, also when it waits already.
+TEST(NotYetQueuedTest, OnlyWhatDoesNotWaitYetEachOnce) {
+  using Lines = std::vector<std::string>;
+  const std::string longPath = "\\" + std::string(300, 'X');
+  struct Case {
+    Lines queue, records, added;
+  };
+  const Case cases[] = {
+      {{}, {"A1|10", "A2|20"}, {"A1|10", "A2|20"}},
+      {{"A1|10", "D//PAR|P.TXT"}, {"A1|10", "A2|20"}, {"A2|20"}},
+      // The same download listed twice is queued once.
+      {{}, {"B\\F\\A.ZIP|5", "B\\F\\A.ZIP|5"}, {"B\\F\\A.ZIP|5"}},
+      // Another size or case is another record.
+      {{"B\\F\\A.ZIP|5"},
+       {"B\\F\\A.ZIP|6", "B\\F\\a.zip|5"},
+       {"B\\F\\A.ZIP|6", "B\\F\\a.zip|5"}},
+      // A record too long for a queue line is compared as it reads back.
+      {{Cut(DownloadRecord(longPath, "1"))},
+       {DownloadRecord(longPath, "1")},
+       {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NotYetQueued(c.queue, c.records), c.added)
+        << ::testing::PrintToString(c.records);
+
+  TestWorld w;
+  const std::string queue = "C:\\HAULER\\NOCALL.EFC";
+  AppendQueueRecord(w.fs, queue, "A1|10");
+  AppendQueueRecord(w.fs, queue, "A1|10");
+  EXPECT_EQ(w.lines("HAULER/NOCALL.EFC"), (Lines{"A1|10", "A1|10"}));
 }
 
 TEST(AppendQueueRecordTest, MissingDirectoryIsAnIoError) {

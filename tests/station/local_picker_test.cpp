@@ -264,6 +264,30 @@ TEST(PickLocalFileTest, AltLetterListsThatDrive) {
   EXPECT_EQ(fs.CurrentDir(), "C:\\DATA");
 }
 
+TEST(PickLocalFileTest, OffTheDrivesItStartsInTheGivenDirectoryOrOnC) {
+  // The working directory lies on no mapped drive: the selector starts in
+  // the directory given when that exists on a drive, else at C:\.
+  struct Case {
+    std::string startDir, path;
+  };
+  for (const Case& k :
+       {Case{"C:\\DATA\\BETA", " Path: C:\\DATA\\BETA"},
+        Case{"C:\\NOWHERE", " Path: C:\\"}, Case{"", " Path: C:\\"}}) {
+    DataDir w("Esc");
+    TempTree outside;
+    std::filesystem::current_path(outside.root());
+    DrawBox(w.ctx.con, 20, 3, 60, 19, 0, 15, "");
+    PickLocalFile(w.ctx, k.startDir);
+    EXPECT_EQ(Trim(Cells(w.con.screen, 2, 1, 39)), k.path) << k.startDir;
+  }
+  // A host path is no place for the terminal either.
+  DataDir w("Esc");
+  TempTree outside;
+  std::filesystem::current_path(outside.root());
+  PickLocalFile(w.ctx, outside.root().string());
+  EXPECT_EQ(w.fs.CurrentDir(), "C:\\");
+}
+
 TEST(PickLocalFileTest, UnknownDriveShowsAnEmptyList) {
   DataDir w("Alt-Q\nEsc");
   Pick(w.ctx);

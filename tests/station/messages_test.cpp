@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fault.h"
+#include "profiles/station_files.h"
 #include "support/fixture.h"
+#include "support/temporaries.h"
+#include "util/crc32.h"
 
 namespace hauler {
 namespace {
@@ -67,6 +71,114 @@ TEST(SendSystemMessageTest, AllThousandNamesTakenOverwritesNothing) {
 TEST(SendSystemMessageTest, MissingMessageDirectoryIsAnIoError) {
   TestWorld w;
   EXPECT_THROW(SendSystemMessage(w.ctx, "x", "C:\\NONE\\PA0ME"), IoError);
+}
+
+// One step's messages, three of them to one addressee, two alike, and
+// the state that records their causes (here a queue that no longer holds
+// the jobs they tell of): an error or a power cut at every operation of
+// the step, then the step once more, ends where the uninterrupted step
+// ends: every message once, each under the number it takes there, and no
+// record left.
+TEST(MessageBatchTest, AStepDoneAgainAfterAnyFaultFilesEachMessageOnce) {
+  const std::string base = "C:\\REM\\PA0ME";
+  auto step = [&](TestWorld& w) {
+    const StationFiles files(w.ctx.home, "NOCALL");
+    MessageBatch b(w.ctx, files);
+    if (w.lines("HAULER/NOCALL.EFC") != Lines{})
+      for (const char* text : {"een", "twee", "een"}) b.Add(text, base);
+    b.Reserve();
+    b.FileAll();
+    ReplaceFile(w.fs, files.queue, files.queueTemp, {});
+    b.Settle();
+  };
+  auto world = [] {
+    auto w = std::make_unique<TestWorld>();
+    w->tree.write("REM/PA0ME.001", "an old message");
+    w->tree.writeLines("HAULER/NOCALL.EFC", {"B\\BIG.ZIP|9000"});
+    return w;
+  };
+  auto files = [](const TestWorld& w) {
+    testing::TreeSnapshot s;
+    for (const auto& [rel, bytes] : w.tree.snapshot())
+      if (!testing::IsTemporary(rel)) s[rel] = bytes;
+    return s;
+  };
+  const auto clean = world();
+  fault::Arm(0, fault::Mode::kError);
+  step(*clean);
+  const long ops = fault::Operations();
+  fault::Disarm();
+  const auto want = files(*clean);
+  EXPECT_EQ(want.at("REM/PA0ME.000"), kHead + "een");
+  EXPECT_EQ(want.at("REM/PA0ME.002"), kHead + "twee");
+  EXPECT_EQ(want.at("REM/PA0ME.003"), kHead + "een");
+  EXPECT_EQ(want.at("HAULER/NOCALL.EFC"), "");
+  EXPECT_EQ(want.size(), 5u);
+  for (long n = 1; n <= ops; ++n) {
+    for (auto mode : {fault::Mode::kError, fault::Mode::kPowerCut}) {
+      const auto w = world();
+      fault::Arm(n, mode);
+      try {
+        step(*w);
+        ADD_FAILURE() << "fault " << n << " went unnoticed";
+      } catch (const IoError&) {
+      } catch (const fault::PowerCut&) {
+      }
+      fault::Disarm();
+      step(*w);
+      EXPECT_EQ(files(*w), want) << "fault at operation " << n << " of " << ops;
+    }
+  }
+}
+
+// The record only spares a message that stands under the name it gives,
+// with exactly its bytes: one the operator has taken away since, or a
+// name that holds something else, is filed (again).
+TEST(MessageBatchTest, TheRecordSparesOnlyAMessageThatStandsAsFiled) {
+  TestWorld w;
+  const std::string base = "C:\\REM\\PA0ME";
+  const StationFiles files(w.ctx.home, "NOCALL");
+  w.tree.write("REM/PA0ME.001", kHead + "twee, changed");
+  w.tree.write("REM/PA0ME.002", kHead + "drie");
+  w.tree.writeLines("HAULER/NOCALL.MS!",
+                    {Crc32Text(kHead + "een") + " C:\\REM\\PA0ME.000",
+                     Crc32Text(kHead + "twee") + " C:\\REM\\PA0ME.001",
+                     Crc32Text(kHead + "drie") + " C:\\REM\\PA0ME.002",
+                     "not a line of the record"});
+  MessageBatch b(w.ctx, files);
+  for (const char* text : {"een", "twee", "drie"}) b.Add(text, base);
+  b.Reserve();
+  b.FileAll();
+  b.Settle();
+  EXPECT_EQ(w.tree.read("REM/PA0ME.000"), kHead + "een");
+  EXPECT_EQ(w.tree.read("REM/PA0ME.001"), kHead + "twee, changed");
+  EXPECT_EQ(w.tree.read("REM/PA0ME.002"), kHead + "drie");
+  EXPECT_EQ(w.tree.read("REM/PA0ME.003"), kHead + "twee");
+  EXPECT_FALSE(w.tree.exists("REM/PA0ME.004"));
+  EXPECT_FALSE(w.tree.exists("HAULER/NOCALL.MS!"));
+}
+
+// A step without messages writes nothing; a record its interrupted run
+// left (its state has been written since) goes when the step settles.
+TEST(MessageBatchTest, AStepWithoutMessagesOnlyRemovesARecordLeftBehind) {
+  TestWorld w;
+  const StationFiles files(w.ctx.home, "NOCALL");
+  {
+    fault::Arm(0, fault::Mode::kError);
+    MessageBatch b(w.ctx, files);
+    b.Reserve();
+    b.FileAll();
+    b.Settle();
+    EXPECT_EQ(fault::Operations(), 0);
+    fault::Disarm();
+  }
+  w.tree.writeLines("HAULER/NOCALL.MS!",
+                    {Crc32Text(kHead + "een") + " C:\\REM\\PA0ME.000"});
+  w.tree.write("REM/PA0ME.000", kHead + "een");
+  MessageBatch b(w.ctx, files);
+  b.Settle();
+  EXPECT_FALSE(w.tree.exists("HAULER/NOCALL.MS!"));
+  EXPECT_EQ(w.tree.read("REM/PA0ME.000"), kHead + "een");
 }
 
 // The profile of the new-directory tests: settings, a separator, the
@@ -203,8 +315,9 @@ TEST(CheckNewDirectoryTest, NeverInsertsWhatTheLoaderReadsAsASeparator) {
     EXPECT_FALSE(w.tree.exists("REM/PA0ME.000"));
   }
   // Nor a line that begins with "!": in a mailbox's do-file it would be a
-  // terminal directive.
-  for (const std::string dir : {"!!2C:\\AUTOEXEC.BAT", "  !!DDEL X"}) {
+  // terminal directive. The "!" counts in the first column too.
+  for (const std::string dir :
+       {"!!2C:\\AUTOEXEC.BAT", "  !!DDEL X", "!PRIVE"}) {
     TestWorld w;
     const Lines profile = Profile({"\\FILES"});
     w.tree.writeLines("HAULER/NOCALL.KXM", profile);

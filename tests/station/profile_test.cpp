@@ -93,30 +93,6 @@ TEST(LoadStationProfileTest, Utf8SeparatorCountsAsSeparator) {
   EXPECT_EQ(w.ctx.profile.catalogs, std::vector<std::string>{"\\PUB"});
 }
 
-TEST(IsProfileSeparatorTest, BothFormsAfterLeadingBlanks) {
-  std::string utf8;
-  for (int i = 0; i < 8; ++i) utf8 += "\xE2\x95\x90";
-  const std::string cp437(8, '\xCD');
-  struct Case {
-    std::string line;
-    bool separator;
-  } cases[] = {
-      {cp437, true},
-      {utf8, true},
-      {"   " + cp437, true},
-      {"  " + utf8, true},
-      {cp437 + " ", false},
-      {std::string(9, '\xCD'), false},
-      {std::string(7, '\xCD'), false},
-      {utf8.substr(0, 21), false},
-      {"\t" + cp437, false},
-      {"", false},
-      {"   ", false},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(IsProfileSeparator(c.line), c.separator) << "'" << c.line << "'";
-}
-
 TEST(LoadStationProfileTest, CommentsAndBlankLinesAnywhere) {
   auto s = Settings("KX", {{kSlotMycall, "pa3xyz"}});
   std::vector<std::string> lines = {"# profile of PD0ABC", "", "   "};
@@ -134,6 +110,22 @@ TEST(LoadStationProfileTest, CommentsAndBlankLinesAnywhere) {
   EXPECT_EQ(w.ctx.profile.mycall(), "PA3XYZ");
   EXPECT_EQ(w.ctx.profile.catalogs,
             (std::vector<std::string>{"\\HAM", "\\FILES"}));
+}
+
+// What editors add: a byte-order mark before the first setting is skipped,
+// and tabs before a setting or a separator count as blanks.
+TEST(LoadStationProfileTest, ByteOrderMarkAndLeadingTabsAreSkipped) {
+  auto lines =
+      LayoutA(Settings("KX", {{kSlotMycall, "pa3xyz"}}), {"\\FILES\\"});
+  lines[0] = "\xEF\xBB\xBF\tKX";
+  lines[2] = "\t\tpa3xyz";
+  lines[20] = "\t" + lines[20];  // the separator
+  TestWorld w;
+  w.unattended();
+  Load(w, "PD0ABC.KXM", lines);
+  EXPECT_EQ(w.ctx.profile.programType, ProgramType::KX);
+  EXPECT_EQ(w.ctx.profile.mycall(), "PA3XYZ");
+  EXPECT_EQ(w.ctx.profile.catalogs, (std::vector<std::string>{"\\FILES"}));
 }
 
 TEST(LoadStationProfileTest, SettingsFieldsTable) {
@@ -270,9 +262,22 @@ std::string ScreenText(const Screen& s) {
 // file, the rule and the line; nothing is shown.
 TEST(LoadStationProfileTest, ErrorsNameTheFileTheRuleAndTheLine) {
   const std::string file = "hauler: profile C:\\HAULER\\BAD.KXM: ";
-  const std::string noSeparator =
-      " is no separator: it must be exactly eight double lines, nothing "
-      "after them";
+  const std::string rule =
+      ": a separator is exactly eight double lines (CP437 byte 205, or "
+      "U+2550 in UTF-8) and nothing after them";
+  // Layout A whose separator an editor changed: the settings run on into
+  // the catalogue line, and the error names the line and what it is.
+  auto edited = [](const std::string& separator) {
+    auto l = Settings("KX");
+    l.push_back(separator);
+    l.push_back("\\FILES");
+    return l;
+  };
+  auto times = [](std::string_view unit) {
+    std::string s;
+    for (int i = 0; i < 8; ++i) s += unit;
+    return s;
+  };
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       // Layout A with a closing separator: 21 settings.
       {[] {
@@ -306,8 +311,9 @@ TEST(LoadStationProfileTest, ErrorsNameTheFileTheRuleAndTheLine) {
          l.push_back(std::string(9, '\xCD'));
          return l;
        }(),
-       "21 settings lines, 20 needed; line 21 is settings line 21; line 21" +
-           noSeparator},
+       "21 settings lines, 20 needed; line 21 is settings line 21; line 21 "
+       "is no separator (9 double lines)" +
+           rule},
       // A separator with a trailing blank: the catalogue becomes settings.
       {[] {
          auto l = Settings("KX");
@@ -315,8 +321,32 @@ TEST(LoadStationProfileTest, ErrorsNameTheFileTheRuleAndTheLine) {
          l.push_back("\\FILES");
          return l;
        }(),
-       "22 settings lines, 20 needed; line 21 is settings line 21; line 21" +
-           noSeparator},
+       "22 settings lines, 20 needed; line 21 is settings line 21; line 21 "
+       "is no separator (8 double lines and a blank after them)" +
+           rule},
+      {edited("========"),
+       "22 settings lines, 20 needed; line 21 is settings line 21; line 21 "
+       "is no separator (8 '=' signs)" +
+           rule},
+      {edited(times("\xEF\xBF\xBD")),
+       "22 settings lines, 20 needed; line 21 is settings line 21; line 21 "
+       "is no separator (8 times U+FFFD, a separator an editor could not "
+       "read as UTF-8)" +
+           rule},
+      {edited(times("\xC3\x8D")),
+       "22 settings lines, 20 needed; line 21 is settings line 21; line 21 "
+       "is no separator (8 times U+00CD, a separator an editor read as "
+       "Latin-1 and saved as UTF-8)" +
+           rule},
+      // 19 settings and a look-alike: no word of a missing separator.
+      {[&] {
+         auto l = edited("========");
+         l.erase(l.begin() + 1);
+         return l;
+       }(),
+       "21 settings lines, 20 needed; line 21 is settings line 21; line 20 "
+       "is no separator (8 '=' signs)" +
+           rule},
       {{}, "0 settings lines, 20 needed; no separator line"},
       // A wrong program type, after a comment line.
       {[] {

@@ -78,6 +78,7 @@ TEST(UpdateSchedulerFileTest, KeepsOperatorLinesAndReplacesItsOwn) {
   old.push_back(operatorLines[2]);
   old.push_back(kMark + "oude opmerking");
   old.push_back("#\xFFzonder blank");
+  old.push_back("#\xFF");  // the mark alone, its blank trimmed by an editor
   old.push_back("00:55:*!!D:\\OLD\\HAULER.EXE C");
   old.push_back(operatorLines[3]);
   old.push_back(operatorLines[4]);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -30,9 +31,16 @@ inline std::vector<std::string> Names(const std::vector<DirEntry>& es) {
 struct TestWorld {
   explicit TestWorld(const std::string& keyScript = "",
                      Date today = {2026, 3, 5}, int hour = 10)
-      : fs({{'C', tree.root().string()}}),
+      : TestWorld(std::make_unique<HeadlessBackend>(ParseKeyScript(keyScript)),
+                  today, hour) {}
+  // The same over another headless backend (support/screen_at_waits.h).
+  template <typename Backend>
+  explicit TestWorld(std::unique_ptr<Backend> backend,
+                     Date today = {2026, 3, 5}, int hour = 10)
+      : tree(),  // named: clang takes it for unset in a template otherwise
+        fs({{'C', tree.root().string()}}),
         clock(today, hour),
-        con(std::make_unique<HeadlessBackend>(ParseKeyScript(keyScript))),
+        con(std::move(backend)),
         ctx(con, fs, clock, proc) {
     tree.mkdir("KX");
     tree.mkdir("REM");

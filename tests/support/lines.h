@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Lines of a text file in tests: one part after the other, and the whole
-// as the bytes of a file.
+// Lines of a text file in tests: one part after the other, the whole as
+// the bytes of a file, and a line of texts at given columns.
 #pragma once
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hauler::testing {
@@ -45,6 +46,18 @@ inline Lines SplitCrLf(std::string_view s) {
   }
   if (!cur.empty()) out.push_back(cur);
   return out;
+}
+
+// A line with each text starting at its 1-based column, blanks between.
+inline std::string At(
+    std::initializer_list<std::pair<int, std::string>> parts) {
+  std::string s;
+  for (const auto& [col, text] : parts) {
+    const std::size_t from = std::size_t(col - 1);
+    if (s.size() < from + text.size()) s.resize(from + text.size(), ' ');
+    s.replace(from, text.size(), text);
+  }
+  return s;
 }
 
 }  // namespace hauler::testing

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A fresh host directory for a test, removed again at its end, with the
-// few file operations the tests need to set up and read back a tree.
+// few file operations the tests need to set up and read back a tree, and
+// a snapshot of a whole tree.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,21 @@
 #include "support/lines.h"
 
 namespace hauler::testing {
+
+// Every regular file under a root: its path relative to the root, and its
+// bytes.
+using TreeSnapshot = std::map<std::string, std::string>;
+inline TreeSnapshot Snapshot(const std::filesystem::path& root) {
+  TreeSnapshot s;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    s[std::filesystem::relative(e.path(), root).string()] = ss.str();
+  }
+  return s;
+}
 
 // A fresh host directory, removed again at the end of the test.
 class TempTree {
@@ -55,6 +72,7 @@ class TempTree {
   bool exists(const std::string& rel) const {
     return std::filesystem::exists(root_ / rel);
   }
+  TreeSnapshot snapshot() const { return Snapshot(root_); }
 
  private:
   std::filesystem::path root_;

@@ -93,6 +93,13 @@ class PassBackend : public ConsoleBackend {
   int dryPolls_ = 0;
 };
 
+// The screen filled with 'z' on attribute 0x07, to see every cell that a
+// call writes.
+inline void Fill(Screen& s) {
+  for (int r = 1; r <= Screen::kRows; ++r)
+    for (int c = 1; c <= Screen::kCols; ++c) s.Put(c, r, Cell{'z', 0x07});
+}
+
 // Help file records: a length byte, the line, zeros up to 256 bytes.
 inline std::string HelpRecords(const std::vector<std::string>& lines) {
   std::string out;

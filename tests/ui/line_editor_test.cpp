@@ -7,6 +7,7 @@
 namespace hauler {
 namespace {
 
+using testing::Fill;
 using testing::Script;
 using testing::Ui;
 
@@ -102,6 +103,40 @@ TEST(EditLine, Keys) {
     for (int i = 0; i < c.width; ++i)
       EXPECT_EQ(s.At(col + i, row).attr, 0x70) << c.what;
     EXPECT_EQ(s.At(col + c.width, row).attr, 0x07) << c.what;
+  }
+}
+
+TEST(EditLine, PastTheWindowOnlyTheCellsInsideAreWritten) {
+  // Clip window 3..70, 2..20; the field 10 wide.
+  struct Case {
+    const char* what;
+    int x, y;          // field start in the window
+    int row;           // absolute row of the field
+    int first, shown;  // first absolute column, cells inside the window
+  } cases[] = {
+      {"past the right edge, row inside", 65, 5, 6, 67, 4},
+      {"below the bottom, columns inside", 10, 20, 21, 12, 0},
+  };
+  for (const auto& c : cases) {
+    Ui ui(Script({"\"ABCDEFGHIJ", "Enter"}));
+    Screen& s = ui.con.screen;
+    Fill(s);
+    s.Window(kWinX, kWinY, 70, 20);
+    EXPECT_EQ(EditLine(ui.con, c.x, c.y, 10), "ABCDEFGHIJ") << c.what;
+    const std::string typed = "ABCDEFGHIJ";
+    for (int i = 0; i < 10; ++i) {
+      const Cell cell = s.At(c.first + i, c.row);
+      if (i < c.shown) {
+        EXPECT_EQ(cell.ch, typed[std::size_t(i)]) << c.what << " " << i;
+        EXPECT_EQ(cell.attr, 0x70) << c.what << " " << i;
+      } else {
+        EXPECT_EQ(cell.ch, 'z') << c.what << " " << i;
+        EXPECT_EQ(cell.attr, 0x07) << c.what << " " << i;
+      }
+    }
+    // Nothing scrolled, nothing else written.
+    EXPECT_EQ(s.RowText(1), std::string(80, 'z')) << c.what;
+    EXPECT_EQ(s.RowText(25), std::string(80, 'z')) << c.what;
   }
 }
 

@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include "support/screen_at_waits.h"
 #include "ui/headless_ui.h"
 #include "ui/keys.h"
 
 namespace hauler {
 namespace {
 
+using testing::Fill;
 using testing::Pass;
 using testing::PassBackend;
+using testing::ScreenAtWaits;
 using testing::Script;
 using testing::Ui;
 
@@ -178,6 +181,23 @@ TEST(OpenWindow, SoundOnlyWhenSwitchedOn) {
   EXPECT_EQ(ui.backend().delayed, 300);
 }
 
+TEST(InitWindows, EmptiesTheStackAndSwitchesTheSoundOnAgain) {
+  Ui ui;
+  ui.con.windows.sound = false;
+  ui.con.screen.Window(5, 3, 60, 20);
+  OpenWindow(ui.con, 1, 1, 10, 10, 2, 0x040E, "");
+  OpenWindow(ui.con, 5, 5, 20, 20, 2, 0x040E, "");
+  EXPECT_EQ(ui.con.windows.entry0, (Rect{5, 3, 60, 20}));
+  EXPECT_EQ(ui.backend().delayed, 0);
+  InitWindows(ui.con);
+  EXPECT_TRUE(ui.con.windows.entries.empty());
+  EXPECT_EQ(ui.con.windows.entry0, Rect{});
+  EXPECT_TRUE(ui.con.windows.sound);
+  // The next window sounds its three tones of 50 ms.
+  OpenWindow(ui.con, 1, 1, 10, 10, 2, 0x040E, "");
+  EXPECT_EQ(ui.backend().delayed, 150);
+}
+
 TEST(DrawBox, FrameTitleAndInside) {
   Ui ui;
   Screen& s = ui.con.screen;
@@ -197,6 +217,26 @@ TEST(DrawBox, FrameTitleAndInside) {
   EXPECT_EQ(s.TextAttr(), Attr(14, 1));
   EXPECT_EQ(s.At(4, 7), (Cell{' ', Attr(14, 1)}));
   EXPECT_FALSE(ui.con.PointerVisible());
+}
+
+TEST(DrawBox, EveryCellOfTheFrame) {
+  Ui ui;
+  Screen& s = ui.con.screen;
+  Scribble(s);
+  DrawBox(ui.con, 3, 6, 27, 23, 1, 14, "");
+  const std::uint8_t frame = Attr(1, 3);
+  for (int col = 4; col <= 26; ++col) {
+    EXPECT_EQ(s.At(col, 6), (Cell{205, frame})) << col;
+    EXPECT_EQ(s.At(col, 23), (Cell{205, frame})) << col;
+  }
+  for (int row = 7; row <= 22; ++row) {
+    EXPECT_EQ(s.At(3, row), (Cell{179, frame})) << row;
+    EXPECT_EQ(s.At(27, row), (Cell{179, frame})) << row;
+  }
+  EXPECT_EQ(s.At(3, 6), (Cell{213, frame}));
+  EXPECT_EQ(s.At(27, 6), (Cell{184, frame}));
+  EXPECT_EQ(s.At(3, 23), (Cell{212, frame}));
+  EXPECT_EQ(s.At(27, 23), (Cell{190, frame}));
 }
 
 TEST(DrawBox, EmptyAndLongTitles) {
@@ -249,6 +289,54 @@ TEST(MessageBox, GeometryShadowAndButton) {
   EXPECT_FALSE(ui.con.PointerVisible());
   // The signal always sounds: 150 ms, then three tones of 50 ms.
   EXPECT_EQ(ui.backend().delayed, 300);
+}
+
+TEST(MessageBox, ItsAreaAndShadowOverAnyScreen) {
+  auto backend =
+      std::make_unique<ScreenAtWaits>(ParseKeyScript(Script({"Enter"})));
+  const ScreenAtWaits& waits = *backend;
+  Console con(std::move(backend));
+  Screen& s = con.screen;
+  Scribble(s);
+  const std::vector<Cell> before = s.ReadRect(Rect{});
+  auto old = [&](int col, int row) {
+    return before[std::size_t((row - 1) * 80 + col - 1)];
+  };
+  MessageBox(con, 35, 10, "x");
+  // At the first wait (150 ms, before the tones) the area under the box
+  // and its shadow, 36..56 by 11..16, is filled with magenta, and nothing
+  // else is touched.
+  ASSERT_FALSE(waits.shots.empty());
+  const Screen& first = waits.shots.front();
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) {
+      const Cell cell = first.At(col, row);
+      if (col >= 36 && col <= 56 && row >= 11 && row <= 16) {
+        ASSERT_EQ(cell.ch, ' ') << col << "," << row;
+        ASSERT_EQ(cell.attr >> 4, 5) << col << "," << row;
+      } else {
+        ASSERT_EQ(cell, old(col, row)) << col << "," << row;
+      }
+    }
+  // In the end: the box 35..55 by 10..15 blank on magenta but for its
+  // text and button, the black shadow on magenta right of and below it.
+  for (int row = 10; row <= 16; ++row)
+    for (int col = 35; col <= 56; ++col) {
+      const Cell cell = s.At(col, row);
+      const bool shadow = (col == 56 && row >= 11) || (row == 16 && col >= 36);
+      if (shadow) {
+        EXPECT_EQ(cell, (Cell{219, Attr(0, 5)})) << col << "," << row;
+      } else if (col == 56 || row == 16) {
+        EXPECT_EQ(cell, old(col, row)) << col << "," << row;
+      } else if (row == 11 && col == 37) {
+        EXPECT_EQ(cell, (Cell{'x', Attr(15, 5)}));
+      } else if (row == 14 && col >= 42 && col <= 47) {
+        EXPECT_EQ(cell.attr, Attr(15, 2)) << col;
+      } else {
+        EXPECT_EQ(cell.ch, ' ') << col << "," << row;
+        EXPECT_EQ(cell.attr >> 4, 5) << col << "," << row;
+      }
+    }
 }
 
 TEST(MessageBox, TextWrapsAtTheBoxEdge) {
@@ -332,6 +420,21 @@ TEST(OkButton, AnyEventWithTheLeftButtonHeldOnTheButton) {
           << c.ev.col << "," << c.ev.row << " buttons " << int(c.ev.buttons);
     }
   }
+}
+
+TEST(OkButton, InASmallerWindowStandsAtItsScreenCell) {
+  // A left press on the button's screen cell (column 37, row 10) ends
+  // the wait; the button was drawn there, not relative to the window.
+  using K = MouseEvent::Kind;
+  Console con(std::make_unique<PassBackend>(
+      std::vector<Pass>{{{}, {{K::kPress, kMouseLeft, 38, 9}}}}));
+  Screen& s = con.screen;
+  Fill(s);
+  s.Window(20, 5, 60, 15);
+  OkButton(con, 37, 10);
+  EXPECT_EQ(s.Text(10, 37, 42), "[ OK ]");
+  EXPECT_EQ(s.Text(14, 56, 61), "zzzzzz");  // where the window would put it
+  EXPECT_EQ(s.ClipWindow(), Rect{});
 }
 
 TEST(OkButton, EnterEndsOtherKeysDoNot) {

@@ -117,6 +117,12 @@ TEST(ListingLine, Table) {
     std::string line = ListingLine(c.name, c.size);
     EXPECT_EQ(line, c.out) << c.name;
     EXPECT_GE(line.size(), 21u);
+    // Appended, the same line after what out holds (a dot there too).
+    for (std::string out : {std::string(), std::string(" A.B ")}) {
+      const std::string before = out;
+      AppendListingLine(out, c.name, c.size);
+      EXPECT_EQ(out, before + c.out) << c.name;
+    }
   }
 }
 

@@ -4,7 +4,8 @@
 # (mapped as drive C:): three stations of the three program types with
 # uploads, queues with every record kind (deferred and too large jobs
 # among them), a SaveFile with new files and a new directory, AutoSelect,
-# a QZBOX message list, a due catalogue request, operator lines in AT.KX,
+# a QZBOX message list (with a read too large for its limit), a due
+# catalogue request, operator lines in AT.KX,
 # messages that exist already and the do-file of an earlier pass. Usage: bash fault_scenario.sh <dir>
 set -euo pipefail
 C="$1"
@@ -29,7 +30,7 @@ settings() {
 }
 settings PI8KX KX NEE 7 'C:\REM' 3 'DS>' JA 3000 >"$C/s1"
 settings PD2GP GP NEE 0 'C:\CAP' 12 'GP>' NEE 1000 >"$C/s2"
-settings PI1QZB QZBOX NEE 0 'C:\CAP' 6 'BBS>' NEE 0 >"$C/s3"
+settings PI1QZB QZBOX NEE 0 'C:\CAP' 6 'BBS>' NEE 1000 >"$C/s3"
 mapfile -t s1 <"$C/s1"
 mapfile -t s2 <"$C/s2"
 mapfile -t s3 <"$C/s3"
