@@ -10,6 +10,7 @@ hauler_install_deps() {
   command -v tmux >/dev/null 2>&1 || missing+=(tmux)
   command -v faketime >/dev/null 2>&1 || missing+=(faketime)
   command -v strace >/dev/null 2>&1 || missing+=(strace)
+  command -v direwolf >/dev/null 2>&1 || missing+=(direwolf) # tests over the air
   command -v clang-format >/dev/null 2>&1 || missing+=(clang-format)
   [ -f /usr/include/ncursesw/ncurses.h ] || [ -f /usr/include/ncurses.h ] ||
     missing+=(libncurses-dev)

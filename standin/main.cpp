@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dosfs.h"
+#include "standin/agw_serve.h"
 #include "standin/net.h"
 #include "standin/schedule.h"
 #include "standin/text.h"
@@ -22,8 +23,10 @@ const char kUsageText[] =
     "       kxsim [OPTIONS] at HH:MM\n"
     "       kxsim [OPTIONS] day [--from HH:MM] [--until HH:MM]\n"
     "       kxsim [OPTIONS] serve --listen 127.0.0.1:PORT [--idle SECONDS]\n"
+    "       kxsim [OPTIONS] serve --agw HOST:PORT [--idle SECONDS]\n"
     "options: --world DIR (or KXSIM_WORLD), --date YYYY-MM-DD,\n"
     "         --time HH:MM (do), --real-clock, --connect 127.0.0.1:PORT,\n"
+    "         --agw HOST:PORT (over the air, through a TNC's AGW interface),\n"
     "         --timeout SECONDS (default 10), --session SECONDS (default 600)\n"
     "environment: KXDIR, REMDIR, HAULERDIR, HAULER_DRIVE_<X> as for hauler\n";
 
@@ -62,6 +65,22 @@ bool ValidDate(const std::string& d) {
   return day <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
+// HOST:PORT of a TNC's AGW interface (a name, an IPv4 address, or an IPv6
+// one in brackets).
+bool ValidHostPort(const std::string& a) {
+  std::size_t colon = a.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == a.size() ||
+      colon + 6 < a.size())
+    return false;
+  std::optional<std::int32_t> port =
+      hauler::ReadNumber(a.substr(colon + 1), hauler::kDigits);
+  if (!port || *port < 1 || *port > 65535) return false;
+  for (char c : a.substr(0, colon))
+    if (static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '@')
+      return false;
+  return true;
+}
+
 std::string Today() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -77,7 +96,7 @@ std::string Env(const char* name) {
 }
 
 struct Options {
-  std::string world, date, time, connect, listen, from, until;
+  std::string world, date, time, connect, listen, from, until, agw;
   int idle = 0, timeout = 10, session = 600;
   bool realClock = false;
   std::vector<std::string> words;  // the command and its arguments
@@ -105,6 +124,7 @@ const OptionSpec kOptions[] = {
      "a loopback address"},
     {"--listen", "127.0.0.1:PORT", &Options::listen, kxsim::IsLoopbackAddress,
      "a loopback address"},
+    {"--agw", "HOST:PORT", &Options::agw, ValidHostPort, "a host and a port"},
     {"--idle", "SECONDS", nullptr, nullptr, "", &Options::idle},
     {"--timeout", "SECONDS", nullptr, nullptr, "", &Options::timeout},
     {"--session", "SECONDS", nullptr, nullptr, "", &Options::session},
@@ -190,7 +210,13 @@ int RunDayCommand(Context& c) {
 }
 
 int RunServe(Context& c) {
-  if (c.o.listen.empty()) return Usage("serve needs --listen 127.0.0.1:PORT");
+  if (!c.o.agw.empty() && !c.o.listen.empty())
+    return Usage("serve takes --listen or --agw, not both");
+  if (!c.o.agw.empty())
+    return kxsim::ServeAgw(c.r.fs, c.r.world, c.r.env.haulerDir, c.o.agw,
+                           c.o.idle, c.o.timeout, std::cout);
+  if (c.o.listen.empty())
+    return Usage("serve needs --listen 127.0.0.1:PORT or --agw HOST:PORT");
   kxsim::ServeOptions so;
   so.idleMs = c.o.idle * 1000;
   so.times = c.r.times;
@@ -210,7 +236,8 @@ const CommandSpec kCommands[] = {
     {"do", 1, "do CALL", false, RunDo},
     {"at", 1, "at HH:MM", false, RunAt},
     {"day", 0, "day", false, RunDayCommand},
-    {"serve", 0, "serve --listen 127.0.0.1:PORT", true, RunServe},
+    {"serve", 0, "serve --listen 127.0.0.1:PORT | --agw HOST:PORT", true,
+     RunServe},
 };
 
 // Whether the command runs programs at a simulated time.
@@ -250,16 +277,19 @@ int main(int argc, char** argv) {
       Env("HAULERDIR").empty() ? Env("KXDIR") : Env("HAULERDIR"));
   te.realClock = o.realClock;
   std::string world = o.world.empty() ? Env("KXSIM_WORLD") : o.world;
-  if ((o.connect.empty() || cmd->servesWorld) && world.empty())
+  if (!o.connect.empty() && !o.agw.empty())
+    return Usage("--connect and --agw are two links: give one");
+  if (((o.connect.empty() && o.agw.empty()) || cmd->servesWorld) &&
+      world.empty())
     return Usage("no world: --world DIR or KXSIM_WORLD");
   if (!world.empty() && world[0] != '/' && !Env("PWD").empty())
     world = Env("PWD") + "/" + world;
   if (!world.empty() && !hauler::DirExists(fs, world))
     return Usage("world folder not found: " + world);
 
-  kxsim::Runner r{fs,        te, world,
-                  o.connect, {}, o.date.empty() ? Today() : o.date,
-                  std::cout};
+  kxsim::Runner r{fs,        te,   world,
+                  o.connect, {},   o.date.empty() ? Today() : o.date,
+                  std::cout, o.agw};
   r.times.frameMs = o.timeout * 1000;
   r.times.sessionMs = o.session * 1000;
   Context c{o, r};

@@ -167,6 +167,8 @@ StationSettings LoadStationSettings(const DosFs& fs, const std::string& world,
       s.sizeColumn = MarkerColumn(t, '+', 0);
     } else if (k == "DROP-AFTER") {
       s.dropAfter = hauler::TextToNumber(value);
+    } else if (k == "CORRUPT") {
+      s.corruptByte = hauler::TextToNumber(value);
     } else if (StartsWith(k, "REPLY ")) {
       s.replies[UpperText(Trim(key.substr(6)))] = value;
     }

@@ -42,6 +42,9 @@ struct Answer {
   std::vector<Delivery> files;
   std::vector<std::string> problems;
   bool hangup = false;
+  // A link that carries a byte stream: the other side ended the connection
+  // by itself (with hangup). Lost when the do-file still has lines for it.
+  bool dropped = false;
 };
 
 // The host path when it lies inside folder once every link in both is
@@ -65,6 +68,9 @@ struct StationSettings {
   long long freeBytes = 9000000;
   int numberColumn = 1, callColumn = 31, sizeColumn = 0;  // message list
   int dropAfter = 0;  // the link drops after this do-file line (0: never)
+  // Over the air: this byte (from 1) of every file the station sends or
+  // receives goes wrong on the way (a fault; 0: none).
+  int corruptByte = 0;
   std::map<std::string, std::string> replies;  // command -> reply text
 };
 
@@ -96,6 +102,9 @@ class Remote {
   Answer SendFile(const std::string& bytes);
   // A text sent with "!!?": the text of the message being written.
   Answer SendText(const std::string& bytes);
+  // A QZBOX writes down a message text now: over a byte stream its bytes
+  // go up to a Ctrl-Z, or line by line up to "/EX".
+  bool WritingText() const { return mail_ == Mail::kBody; }
 
  private:
   enum class Mail { kNone, kTitle, kBody };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "standin/agw_link.h"
 #include "standin/net.h"
 #include "standin/text.h"
 #include "util/text.h"
@@ -56,13 +57,27 @@ int RunStation(Runner& r, const std::string& call) {
   std::vector<std::string> lines = r.fs.ReadLines(path, 4096);
   r.out << "=== " << call << ": " << path
         << (r.env.simTime.empty() ? "" : " at " + r.env.simTime)
-        << (r.connect.empty() ? "" : " over " + r.connect) << "\n";
+        << (r.connect.empty() ? "" : " over " + r.connect)
+        << (r.agw.empty() ? "" : " over the air at " + r.agw) << "\n";
   std::unique_ptr<Link> link;
   try {
-    if (r.connect.empty())
+    if (!r.agw.empty()) {
+      AgwOptions o;
+      o.address = r.agw;
+      o.timeoutSeconds = r.times.frameMs / 1000.0;
+      o.sessionSeconds = r.times.sessionMs / 1000.0;
+      o.simTime = r.env.simTime;
+      // The station's answers end with the prompt its profile names.
+      o.prompts = [&r](const std::string& c) {
+        return std::vector<std::string>{
+            LoadStationSettings(r.fs, r.world, r.env.haulerDir, c).prompt};
+      };
+      link = std::make_unique<AgwLink>(o);
+    } else if (r.connect.empty()) {
       link = std::make_unique<InProcessLink>(r.fs, r.world, r.env.haulerDir);
-    else
+    } else {
       link = std::make_unique<TcpLink>(r.connect, r.times);
+    }
   } catch (const LinkLost& e) {
     r.out << "=== " << call << ": link lost: " << Visible(e.what()) << "\n";
     return kLinkLost;

@@ -28,6 +28,7 @@ struct Runner {
   LinkTimes times;
   std::string date;  // "YYYY-MM-DD" of the simulated day
   std::ostream& out;
+  std::string agw;  // or the AGW interface of a TNC: over the air
 };
 
 // Runs KXDIR\CALL.KXD (CALL a station name); returns its exit code

@@ -223,8 +223,11 @@ class Session {
   using Command = End (Session::*)(int n, char op, const std::string& arg);
   static const std::map<char, Command>& Commands();
 
+  // Each line at once: over the air a session takes minutes, and its
+  // transcript is watched while it runs.
   void Note(int n, char kind, const std::string& text) {
-    out_ << std::setw(4) << n << ' ' << kind << ' ' << Visible(text) << "\n";
+    out_ << std::setw(4) << n << ' ' << kind << ' ' << Visible(text) << "\n"
+         << std::flush;
   }
   void Problem(int n, const std::string& text) {
     Note(n, '!', text);
@@ -234,10 +237,50 @@ class Session {
     out_ << "=== " << Visible(call_) << ": " << how << "\n";
     return code;
   }
-  void Receive(int n, const Answer& a);
+  // An answer (more: a further part of the current one).
+  void Receive(int n, const Answer& a, bool more = false);
+  // What came meanwhile, without waiting; the rest of the answers to the
+  // lines sent, waiting until the station has said all it will.
+  void Drain(int n) {
+    Receive(n,
+            link_.More(Until::kText, [](const std::string&) { return true; }),
+            true);
+  }
+  void Settle(int n);
+  // On a byte stream: while a capture is on, or a watch waits for the next
+  // answer, each answer is whole before the next line goes, so that its
+  // text lands where it belongs.
+  void BeforeSending(int n) {
+    if (!capture_.empty() || !watch_.empty())
+      Settle(n);
+    else
+      Drain(n);
+  }
+  // More of the current answer, until it holds text (or, settled, the
+  // station has said all).
+  void ReadFor(int n, Until until, const std::string& text) {
+    if (text.empty() || WaitMet(text)) return;
+    Receive(n,
+            link_.More(until,
+                       [&](const std::string& t) {
+                         return (current_ + t).find(text) != std::string::npos;
+                       }),
+            true);
+  }
+  bool MoreToSend(int n) const;
+  bool SendsNext(int n) const;  // the line after line n goes to the station
   void Store(int n, const Delivery& d);
   bool WaitMet(const std::string& text) const {
     return current_.find(text) != std::string::npos;
+  }
+  // A wait not met: the session stops there, or, when the other side hung
+  // up meanwhile, the link is lost.
+  int WaitFailed(int n) {
+    if (dropped_)
+      return Ends("link lost in line " + std::to_string(n) +
+                      ": the other side disconnected",
+                  kLinkLost);
+    return StopAtWait(n);
   }
   int StopAtWait(int n) {
     return Ends("stopped at the wait for \"" + Visible(wait_) + "\" in line " +
@@ -273,6 +316,12 @@ class Session {
   std::string capture_;
   bool skipToPop_ = false;
   bool dosFailed_ = false, problem_ = false;
+  // A byte stream: something went out whose answer may still be coming;
+  // the other side ended the connection; a received line not ended yet.
+  bool sent_ = false, dropped_ = false;
+  std::string lineBuf_;
+  bool partial_ = false, afterCr_ = false;
+  const std::vector<std::string>* lines_ = nullptr;
 };
 
 const std::map<char, Session::Command>& Session::Commands() {
@@ -285,19 +334,33 @@ const std::map<char, Session::Command>& Session::Commands() {
   return t;
 }
 
-void Session::Receive(int n, const Answer& a) {
-  current_ = a.text;
-  std::string line;
+void Session::Receive(int n, const Answer& a, bool more) {
+  if (more)
+    current_ += a.text;
+  else
+    current_ = a.text;
+  // Lines end at CR, LF or CR LF; a line that comes in parts shows in
+  // parts.
   for (char c : a.text) {
-    if (c == '\r') continue;
-    if (c == '\n') {
-      Note(n, '<', line);
-      line.clear();
+    if (c == '\n' && afterCr_) {
+      afterCr_ = false;
+      continue;
+    }
+    afterCr_ = c == '\r';
+    if (c == '\r' || c == '\n') {
+      if (!(partial_ && lineBuf_.empty())) Note(n, '<', lineBuf_);
+      lineBuf_.clear();
+      partial_ = false;
     } else {
-      line += c;
+      lineBuf_ += c;
     }
   }
-  if (!line.empty()) Note(n, '<', line);
+  if (!lineBuf_.empty()) {
+    Note(n, '<', lineBuf_);
+    lineBuf_.clear();
+    partial_ = true;
+  }
+  if (a.dropped) dropped_ = true;
   if (!capture_.empty() && !a.text.empty()) {
     try {
       hauler::TextWriter w = fs_.Append(capture_);
@@ -336,10 +399,35 @@ void Session::Store(int n, const Delivery& d) {
       "received " + target + " (" + std::to_string(d.bytes.size()) + " bytes)");
 }
 
+void Session::Settle(int n) {
+  if (!sent_) return;
+  Receive(n,
+          link_.More(Until::kSettled, [](const std::string&) { return false; }),
+          true);
+  sent_ = false;
+}
+
+bool Session::SendsNext(int n) const {
+  if (!lines_ || static_cast<std::size_t>(n) >= lines_->size()) return false;
+  const std::string& l = (*lines_)[n];
+  return !StartsWith(l, "!") || StartsWith(l, "!!S") || StartsWith(l, "!!?");
+}
+
+bool Session::MoreToSend(int n) const {
+  if (!lines_) return false;
+  for (std::size_t i = static_cast<std::size_t>(n); i < lines_->size(); ++i) {
+    const std::string& l = (*lines_)[i];
+    if (!StartsWith(l, "!") || StartsWith(l, "!!S") || StartsWith(l, "!!?"))
+      return true;
+  }
+  return false;
+}
+
 void Session::AfterSend(int n) {
   if (!watch_.empty()) {
     std::string w = watch_;
     watch_.clear();
+    ReadFor(n, Until::kSettled, w);
     if (WaitMet(w)) {
       Note(n, '*', "answer holds \"" + w + "\": on to the next queue-pop line");
       skipToPop_ = true;
@@ -348,6 +436,7 @@ void Session::AfterSend(int n) {
     }
   }
   if (waiting_) {
+    ReadFor(n, Until::kText, wait_);
     if (WaitMet(wait_)) {
       waiting_ = false;
       Note(n, '*', "wait for \"" + wait_ + "\" met");
@@ -359,6 +448,13 @@ void Session::AfterSend(int n) {
 
 Session::End Session::Wait(int n, char, const std::string& arg) {
   if (waiting_) return StopAtWait(n);
+  // On a byte stream the current answer may still be coming: it is read
+  // to its end, unless a line to send comes next, after which the wait is
+  // checked anyway (and in-process it would be the same).
+  if (sent_ && !arg.empty() && !WaitMet(arg) && !SendsNext(n)) {
+    ReadFor(n, Until::kSettled, arg);
+    if (!WaitMet(arg)) sent_ = false;
+  }
   if (arg.empty()) {
     Note(n, '*', "wait for any answer: met");
   } else if (WaitMet(arg)) {
@@ -373,6 +469,7 @@ Session::End Session::Wait(int n, char, const std::string& arg) {
 }
 
 Session::End Session::Capture(int n, char, const std::string& arg) {
+  Settle(n);  // what came so far belongs to the capture so far
   capture_ = arg.empty() ? arg : env_.Local(arg);
   Note(n, '*', arg.empty() ? "capture off" : "capture on into " + capture_);
   return {};
@@ -404,21 +501,25 @@ Session::End Session::SendFile(int n, char op, const std::string& arg) {
                    " bytes, nothing sent: " + file);
     current_.clear();
   } else if (e && (bytes = fs_.ReadBytes(file))) {
+    BeforeSending(n);
     Note(n, '>',
          std::string(op == 'S' ? "file " : "text of ") + file + " (" +
              std::to_string(bytes->size()) + " bytes)");
-    Receive(n, op == 'S' ? link_.SendFile(*bytes) : link_.SendText(*bytes));
+    sent_ = true;
+    Receive(n, op == 'S' ? link_.SendNamedFile(hauler::FileNameOf(file), *bytes)
+                         : link_.SendText(*bytes));
   } else {
     Note(n, '!', "file not found, nothing sent: " + file);
     current_.clear();
   }
   AfterSend(n);
-  if (failedWait_) return StopAtWait(n);
+  if (failedWait_) return WaitFailed(n);
   return {};
 }
 
 Session::End Session::Dos(int n, char, const std::string& arg) {
   if (waiting_) return StopAtWait(n);
+  Settle(n);  // a queue-pop line runs after its block's answers are in
   Note(n, '*', "DOS " + arg);
   if (!RunDosCommand(fs_, env_, arg, out_)) {
     Note(n, '!', "DOS command failed: " + arg);
@@ -437,6 +538,7 @@ Session::End Session::Connect(int n, const std::string& l) {
   }
   Note(n, '>', "connect " + call_);
   Answer a = link_.Connect(call_, mycall_);
+  sent_ = true;
   Receive(n, a);
   if (a.hangup) return Ends("the connection was refused", kLinkLost);
   stage_ = kConnecting;
@@ -444,22 +546,25 @@ Session::End Session::Connect(int n, const std::string& l) {
 }
 
 Session::End Session::Greeting(int n, const std::string& l) {
+  ReadFor(n, Until::kText, l);
   if (!l.empty() && !WaitMet(l)) {
     wait_ = l;
     waitLine_ = n;
-    return StopAtWait(n);
+    return WaitFailed(n);
   }
   Note(n, '*', l.empty() ? "connected" : "connected, \"" + l + "\" came");
   return {};
 }
 
 Session::End Session::Send(int n, const std::string& l) {
+  BeforeSending(n);
   Note(n, '>', l);
   Answer a = link_.Line(l);
+  sent_ = true;
   Receive(n, a);
   AfterSend(n);
-  if (failedWait_) return StopAtWait(n);
-  if (a.hangup) {
+  if (failedWait_) return WaitFailed(n);
+  if (a.hangup && !a.dropped) {
     Note(n, '*', "connection ended");
     stage_ = kEnded;
   }
@@ -508,6 +613,11 @@ int Session::Finish(int n) {
 }
 
 int Session::Run(const std::vector<std::string>& lines) {
+  lines_ = &lines;
+  std::vector<std::string> waits;
+  for (const std::string& l : lines)
+    if (StartsWith(l, "!!1") && l.size() > 3) waits.push_back(l.substr(3));
+  link_.AnswersEndWith(waits);
   int n = 0;
   try {
     for (const std::string& l : lines) {
@@ -519,10 +629,26 @@ int Session::Run(const std::vector<std::string>& lines) {
       if (End end = Line(n, l)) return *end;
       if (!link_.AfterLine(n))
         return Ends("link lost after line " + std::to_string(n), kLinkLost);
+      if (dropped_ && stage_ != kEnded) {
+        // The other side hung up by itself: the end of the connection when
+        // nothing more was to go to it, else a lost link.
+        if (MoreToSend(n))
+          return Ends("link lost after line " + std::to_string(n) +
+                          ": the other side disconnected",
+                      kLinkLost);
+        Note(n, '*', "connection ended");
+        stage_ = kEnded;
+      }
     }
+    Receive(n, link_.Close(), true);
+    if (dropped_ && stage_ != kEnded) Note(n, '*', "connection ended");
   } catch (const LinkLost& e) {
     return Ends("link lost in line " + std::to_string(n) + ": " + e.what(),
                 kLinkLost);
+  } catch (const TransferFailed& e) {
+    return Ends(
+        "transfer failed in line " + std::to_string(n) + ": " + e.what(),
+        kTransferFailed);
   }
   return Finish(n);
 }

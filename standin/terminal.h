@@ -2,6 +2,7 @@
 // The terminal side: runs a do-file line by line over a link to the remote
 // station, runs its DOS command lines, and writes the transcript.
 #pragma once
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -19,8 +20,9 @@ enum : int {
   kStoppedAtWait = 1,
   kLinkLost = 2,
   kDosFailed = 3,
-  kNothingToRun = 4,  // no do-file, or a file could not be read, written
-                      // or received, or a message not stored
+  kNothingToRun = 4,    // no do-file, or a file could not be read, written
+                        // or received, or a message not stored
+  kTransferFailed = 5,  // over the air: a #BIN# transfer failed
   kUsage = 64,
 };
 
@@ -28,6 +30,20 @@ enum : int {
 struct LinkLost : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// A file transfer over a byte stream failed: refused (#NO#), aborted
+// (#ABORT#), a wrong CRC, or a header that cannot be taken. Nothing was
+// stored under the file's name; the session ends before the lines after it.
+struct TransferFailed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// How far Link::More reads.
+enum class Until {
+  kText,     // until the text came, or nothing came for the time-out
+  kSettled,  // until the station has said all it will
+};
+using TextDone = std::function<bool(const std::string&)>;
 
 // What carries the terminal's lines to a remote station and its answers
 // back: in-process, or a byte stream. Connect comes first; every other call
@@ -44,6 +60,26 @@ class Link {
   virtual Answer SendText(const std::string& bytes) = 0;
   // Called after every do-file line; false when the link drops there.
   virtual bool AfterLine(int lineNo) = 0;
+
+  // A link that carries a byte stream hands an answer over as it comes;
+  // the others hand every answer over whole, and these three do nothing
+  // more. More reads on until done(what came in this call) holds: with
+  // kText it gives up when nothing came for the time-out since the last
+  // byte, with kSettled when the station has said all it will.
+  virtual Answer More(Until, const TextDone&) { return {}; }
+  // A file of "!!S" with its name (which a byte stream announces).
+  virtual Answer SendNamedFile(const std::string& name,
+                               const std::string& bytes) {
+    (void)name;
+    return SendFile(bytes);
+  }
+  // The do-file is done: the rest of what comes, and the connection ends.
+  virtual Answer Close() { return {}; }
+  // The do-file's wait texts: one that stands on a line of its own at the
+  // end of what came ends an answer, like the station's prompt.
+  virtual void AnswersEndWith(const std::vector<std::string>& texts) {
+    (void)texts;
+  }
 };
 
 // The remote of a world, in the same process. A call that is no station
